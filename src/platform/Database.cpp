@@ -1,0 +1,418 @@
+#include "platform/Database.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QVariant columnValue(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_NULL:
+        return {};
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+    }
+    }
+}
+
+int bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::QDate:
+        return sqlite3_bind_text(stmt, index, dateText(value.toDate()).toUtf8().constData(), -1,
+                                 SQLITE_TRANSIENT);
+    default:
+        return sqlite3_bind_text(stmt, index, value.toString().toUtf8().constData(), -1,
+                                 SQLITE_TRANSIENT);
+    }
+}
+
+bool isDataChange(const QString& sql)
+{
+    const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    return head == QLatin1String("INSERT") || head == QLatin1String("UPDATE")
+        || head == QLatin1String("DELETE") || head == QLatin1String("REPLACE");
+}
+
+// Steps a prepared statement to its end, collecting the rows it returns.
+int collectRows(sqlite3_stmt* stmt, QStringList& columns, std::vector<std::vector<QVariant>>& rows)
+{
+    const int count = sqlite3_column_count(stmt);
+    columns.clear();
+    for (int i = 0; i < count; ++i)
+        columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.push_back(columnValue(stmt, i));
+        rows.push_back(std::move(row));
+    }
+    return rc;
+}
+
+} // namespace
+
+// --- RecordSet --------------------------------------------------------------------------
+
+RecordSet::RecordSet(Database& db, QStringList columns, std::vector<std::vector<QVariant>> rows)
+    : m_db(db), m_columns(std::move(columns)), m_rows(std::move(rows))
+{
+}
+
+RecordSet::~RecordSet() = default;
+
+void RecordSet::moveNext()
+{
+    if (!eof())
+        ++m_row;
+    m_edits.clear();
+}
+
+int RecordSet::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool RecordSet::hasField(const QString& name) const { return columnIndex(name) >= 0; }
+
+const QVariant& RecordSet::value(const QString& name) const
+{
+    static const QVariant none;
+    const int col = columnIndex(name);
+    if (eof() || col < 0)
+        return none;
+    return m_rows[static_cast<size_t>(m_row)][static_cast<size_t>(col)];
+}
+
+QString RecordSet::fieldText(const QString& name) const
+{
+    const QVariant& v = value(name);
+    return v.isValid() ? v.toString() : QString();
+}
+
+qint64 RecordSet::fieldInteger(const QString& name) const
+{
+    const QVariant& v = value(name);
+    if (v.typeId() == QMetaType::QString) {
+        // Like SQLite's own conversion: the number the text begins with, 0 when none.
+        const QString text = v.toString().trimmed();
+        int end = 0;
+        if (end < text.size() && (text[end] == QLatin1Char('-') || text[end] == QLatin1Char('+')))
+            ++end;
+        while (end < text.size() && text[end].isDigit())
+            ++end;
+        return text.left(end).toLongLong();
+    }
+    return v.toLongLong();
+}
+
+QDate RecordSet::fieldDate(const QString& name) const
+{
+    const QString text = fieldText(name).trimmed();
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+void RecordSet::setField(const QString& name, const SqlValue& value)
+{
+    for (auto& edit : m_edits) {
+        if (edit.first == name) {
+            edit.second = value;
+            return;
+        }
+    }
+    m_edits.emplace_back(name, value);
+    const int col = columnIndex(name);
+    if (!eof() && col >= 0)
+        m_rows[static_cast<size_t>(m_row)][static_cast<size_t>(col)] = value;
+}
+
+bool RecordSet::update(const QString& table)
+{
+    if (m_edits.empty())
+        return true;
+    QStringList sets;
+    SqlValues values;
+    for (const auto& [column, v] : m_edits) {
+        sets << column + QStringLiteral("=?");
+        values.push_back(v);
+    }
+    values.push_back(fieldInteger(QStringLiteral("ROWID")));
+    const bool ok = m_db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+                                     + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ROWID=?"),
+                                 values);
+    m_edits.clear();
+    return ok;
+}
+
+bool RecordSet::deleteRecord(const QString& table)
+{
+    return m_db.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ROWID=?"),
+                        {fieldInteger(QStringLiteral("ROWID"))});
+}
+
+// --- DatabaseRecord ---------------------------------------------------------------------
+
+void DatabaseRecord::dateColumn(const QString& name, const QDate& date)
+{
+    m_values.emplace_back(name, date.isValid() ? QVariant(dateText(date)) : QVariant());
+}
+
+// --- Database ---------------------------------------------------------------------------
+
+Database::~Database() { close(); }
+
+void Database::clearError()
+{
+    m_errorCode = 0;
+    m_errorMessage.clear();
+}
+
+void Database::setError(int code)
+{
+    m_errorCode = code;
+    m_errorMessage = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+}
+
+bool Database::open(int flags)
+{
+    close();
+    clearError();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFileInfo(m_path).absoluteFilePath().toUtf8().constData(), &db,
+                                   flags, nullptr);
+    if (rc != SQLITE_OK) {
+        m_errorCode = rc;
+        m_errorMessage = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 0);
+    // Opening is lazy in SQLite: read the schema now so that a file that is not a database
+    // (or cannot be read) fails here rather than at the first query.
+    char* message = nullptr;
+    const int check = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (check != SQLITE_OK) {
+        setError(check);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Database::connect()
+{
+    if (!QFileInfo::exists(m_path)) {
+        m_errorCode = SQLITE_CANTOPEN;
+        m_errorMessage = QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN));
+        return false;
+    }
+    return open(SQLITE_OPEN_READWRITE);
+}
+
+bool Database::createDatabaseFile()
+{
+    if (QFileInfo::exists(m_path)) {
+        m_errorCode = SQLITE_CANTOPEN;
+        m_errorMessage = QStringLiteral("The file already exists.");
+        return false;
+    }
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void Database::close()
+{
+    if (!m_db)
+        return;
+    // Anything not committed is dropped, as it would be if the program stopped here.
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+sqlite3_stmt* Database::prepare(const QString& sql, const SqlValues& values)
+{
+    clearError();
+    if (!m_db) {
+        m_errorCode = SQLITE_MISUSE;
+        m_errorMessage = QStringLiteral("The database is not open.");
+        return nullptr;
+    }
+    if (!beginIfNeeded(sql))
+        return nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        rc = bindValue(stmt, static_cast<int>(i) + 1, values[i]);
+        if (rc != SQLITE_OK) {
+            setError(rc);
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+    }
+    return stmt;
+}
+
+bool Database::beginIfNeeded(const QString& sql)
+{
+    if (!isDataChange(sql) || !sqlite3_get_autocommit(m_db))
+        return true;
+    const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Database::execute(const QString& sql, const SqlValues& values)
+{
+    sqlite3_stmt* stmt = prepare(sql, values);
+    if (!stmt)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        setError(rc);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+std::unique_ptr<RecordSet> Database::select(const QString& sql, const SqlValues& values)
+{
+    sqlite3_stmt* stmt = prepare(sql, values);
+    if (!stmt)
+        return nullptr;
+    QStringList columns;
+    std::vector<std::vector<QVariant>> rows;
+    const int rc = collectRows(stmt, columns, rows);
+    if (rc != SQLITE_DONE) {
+        setError(rc);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    sqlite3_finalize(stmt);
+    return std::unique_ptr<RecordSet>(new RecordSet(*this, std::move(columns), std::move(rows)));
+}
+
+bool Database::insertRecord(const QString& table, const DatabaseRecord& record)
+{
+    QStringList names;
+    QStringList marks;
+    SqlValues values;
+    for (const auto& [name, value] : record.values()) {
+        names << name;
+        marks << QStringLiteral("?");
+        values.push_back(value);
+    }
+    return execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QLatin1Char(','))
+                       + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+                   values);
+}
+
+qint64 Database::lastRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+bool Database::commit()
+{
+    clearError();
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return m_db != nullptr;
+    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Database::rollback()
+{
+    clearError();
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return m_db != nullptr;
+    const int rc = sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        return false;
+    }
+    return true;
+}
+
+// --- PreparedQuery ----------------------------------------------------------------------
+
+PreparedQuery::PreparedQuery(Database& db, const QString& sql) : m_db(db), m_sql(sql) {}
+
+PreparedQuery::~PreparedQuery() { sqlite3_finalize(m_stmt); }
+
+std::unique_ptr<RecordSet> PreparedQuery::select(const SqlValues& values)
+{
+    m_db.clearError();
+    if (!m_db.m_db)
+        return nullptr;
+    if (!m_stmt) {
+        const QByteArray utf8 = m_sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_db.m_db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            m_db.setError(rc);
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            return nullptr;
+        }
+    }
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int rc = bindValue(m_stmt, static_cast<int>(i) + 1, values[i]);
+        if (rc != SQLITE_OK) {
+            m_db.setError(rc);
+            return nullptr;
+        }
+    }
+    QStringList columns;
+    std::vector<std::vector<QVariant>> rows;
+    const int rc = collectRows(m_stmt, columns, rows);
+    sqlite3_reset(m_stmt);
+    if (rc != SQLITE_DONE) {
+        m_db.setError(rc);
+        return nullptr;
+    }
+    return std::unique_ptr<RecordSet>(new RecordSet(m_db, std::move(columns), std::move(rows)));
+}
+
+} // namespace platform

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class Database;
+
+// A value bound to a '?' parameter of a statement. Values never become part of the SQL text.
+using SqlValue = QVariant;
+using SqlValues = std::vector<SqlValue>;
+
+// The rows of a query. The set stands on its first row right after the select (or at its
+// end when the query found nothing); `moveNext` steps forward. Fields are read by column name.
+class RecordSet {
+public:
+    ~RecordSet();
+    RecordSet(const RecordSet&) = delete;
+    RecordSet& operator=(const RecordSet&) = delete;
+
+    bool eof() const { return m_row >= static_cast<int>(m_rows.size()); }
+    void moveNext();
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+
+    bool hasField(const QString& name) const;
+    QString fieldText(const QString& name) const;
+    qint64 fieldInteger(const QString& name) const;
+    // A date column, written as "yyyy-MM-dd" (a trailing time is ignored); invalid when empty.
+    QDate fieldDate(const QString& name) const;
+
+    // Changes a field of the current row; `update` writes the changed fields back to the row
+    // of `table` whose ROWID the query selected (the query must select `ROWID`).
+    void setField(const QString& name, const SqlValue& value);
+    bool update(const QString& table);
+    // Deletes the current row from `table` (the query must select `ROWID`).
+    bool deleteRecord(const QString& table);
+
+private:
+    friend class Database;
+    friend class PreparedQuery;
+    RecordSet(Database& db, QStringList columns, std::vector<std::vector<QVariant>> rows);
+    int columnIndex(const QString& name) const;
+    const QVariant& value(const QString& name) const;
+
+    Database& m_db;
+    QStringList m_columns;
+    std::vector<std::vector<QVariant>> m_rows;
+    std::vector<std::pair<QString, QVariant>> m_edits;
+    int m_row = 0;
+};
+
+// A row to insert: column names paired with their values, in order.
+class DatabaseRecord {
+public:
+    void column(const QString& name, const QString& text) { m_values.emplace_back(name, text); }
+    void integerColumn(const QString& name, qint64 value) { m_values.emplace_back(name, value); }
+    void dateColumn(const QString& name, const QDate& date);
+    const std::vector<std::pair<QString, QVariant>>& values() const { return m_values; }
+
+private:
+    std::vector<std::pair<QString, QVariant>> m_values;
+};
+
+// One connection to one SQLite database file.
+//
+// Writes are pending until `commit`: the first insert, update or delete after a commit or a
+// rollback opens a transaction, so a group of changes committed together is all-or-nothing,
+// also when the process dies halfway. Schema statements (CREATE ...) are not held back: they
+// take effect at once, outside any pending group.
+class Database {
+public:
+    Database() = default;
+    explicit Database(QString path) : m_path(std::move(path)) {}
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void setDatabaseFile(const QString& path) { m_path = path; }
+    QString databaseFile() const { return m_path; }
+
+    // Opens the existing file. A file that is not an SQLite database, or cannot be read,
+    // is a failed open with the library's error code and message.
+    bool connect();
+    // Creates a new empty database file and opens it.
+    bool createDatabaseFile();
+    bool isOpen() const { return m_db != nullptr; }
+    void close();
+
+    bool execute(const QString& sql, const SqlValues& values = {});
+    // The rows of a query, or nullptr when the statement fails.
+    std::unique_ptr<RecordSet> select(const QString& sql, const SqlValues& values = {});
+    bool insertRecord(const QString& table, const DatabaseRecord& record);
+    qint64 lastRowId() const;
+
+    bool commit();
+    bool rollback();
+
+    bool error() const { return m_errorCode != 0; }
+    int errorCode() const { return m_errorCode; }
+    QString errorMessage() const { return m_errorMessage; }
+
+private:
+    friend class RecordSet;
+    friend class PreparedQuery;
+    bool open(int flags);
+    sqlite3_stmt* prepare(const QString& sql, const SqlValues& values);
+    bool beginIfNeeded(const QString& sql);
+    void setError(int code);
+    void clearError();
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+};
+
+// A statement prepared once and run many times with new values (for loops that would
+// otherwise prepare the same text again and again).
+class PreparedQuery {
+public:
+    PreparedQuery(Database& db, const QString& sql);
+    ~PreparedQuery();
+    PreparedQuery(const PreparedQuery&) = delete;
+    PreparedQuery& operator=(const PreparedQuery&) = delete;
+
+    // Runs the query with `values`; nullptr when it fails.
+    std::unique_ptr<RecordSet> select(const SqlValues& values);
+
+private:
+    Database& m_db;
+    QString m_sql;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Rolls back the pending changes unless committed before it goes out of scope.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Database& db) : m_db(db) {}
+    ~TransactionGuard() { if (!m_done) m_db.rollback(); }
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+    bool commit() { m_done = true; return m_db.commit(); }
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+} // namespace platform

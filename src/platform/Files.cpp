@@ -1,0 +1,59 @@
+#include "platform/Files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/xattr.h>
+
+namespace platform {
+
+namespace {
+
+const char* const kTypeAttribute = "user.quorvel.mactype";
+const char* const kCreatorAttribute = "user.quorvel.maccreator";
+
+void setAttribute(const QString& path, const char* name, const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray bytes = value.toLatin1();
+    // Failure (no xattr support on this file system) is deliberately ignored.
+    (void)::setxattr(file.constData(), name, bytes.constData(), static_cast<size_t>(bytes.size()), 0);
+}
+
+QString attribute(const QString& path, const char* name)
+{
+    char buffer[16] = {};
+    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, buffer, sizeof buffer);
+    return n > 0 ? QString::fromLatin1(buffer, static_cast<int>(n)) : QString();
+}
+
+} // namespace
+
+ProgramFolder::ProgramFolder(QString folder) : m_folder(std::move(folder)) {}
+
+ProgramFolder ProgramFolder::ofExecutable() { return ProgramFolder(QCoreApplication::applicationDirPath()); }
+
+QString ProgramFolder::child(const QString& name) const { return QDir(m_folder).filePath(name); }
+
+QString ProgramFolder::resourcesFolder() const
+{
+    QDir dir(m_folder);
+    dir.cdUp();
+    return dir.filePath(QStringLiteral("Resources"));
+}
+
+bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+void setMacTypeAndCreator(const QString& path, const QString& type, const QString& creator)
+{
+    setAttribute(path, kTypeAttribute, type);
+    setAttribute(path, kCreatorAttribute, creator);
+}
+
+QString macType(const QString& path) { return attribute(path, kTypeAttribute); }
+QString macCreator(const QString& path) { return attribute(path, kCreatorAttribute); }
+
+} // namespace platform

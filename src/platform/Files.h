@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The program's own folder: where the registries and the readme lie beside the executable,
+// and whose sibling "Resources" holds the about picture. Tests give a folder of their own.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(QString folder);
+    // The folder of the running executable.
+    static ProgramFolder ofExecutable();
+
+    QString path() const { return m_folder; }
+    // A file of that folder, by its bare name.
+    QString child(const QString& name) const;
+    // The "Resources" folder beside the program's folder.
+    QString resourcesFolder() const;
+
+private:
+    QString m_folder;
+};
+
+bool fileExists(const QString& path);
+
+// Marks a file with classic Mac type and creator codes. Kept as extended attributes where the
+// file system takes them; silently skipped where it does not (the extension is what counts).
+void setMacTypeAndCreator(const QString& path, const QString& type, const QString& creator);
+// The codes stored by setMacTypeAndCreator, or empty texts.
+QString macType(const QString& path);
+QString macCreator(const QString& path);
+
+} // namespace platform
