@@ -1,0 +1,104 @@
+#include "app/App.h"
+
+#include "app/MenuBar1.h"
+#include "platform/Dialogs.h"
+#include "platform/Frame.h"
+
+namespace {
+App* g_app = nullptr;
+} // namespace
+
+App::App(platform::ProgramFolder folder) : m_folder(std::move(folder)) {}
+
+App::~App()
+{
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+App& App::instance() { return *g_app; }
+
+bool App::exists() { return g_app != nullptr; }
+
+void App::registerInstance() { g_app = this; }
+
+void App::Event_Open()
+{
+    MenuBar1::instance()->closeItem(UntitledSeparator());
+    platform::Frame::instance()->maximize();
+
+    if (!openRegistry(dbContrib, QStringLiteral("Contribuenti.rsd"), &App::CreateDatabaseFileContrib,
+                      &App::DisplayDatabaseErrorContrib))
+        return;
+    openRegistry(dbInterm, QStringLiteral("Intermediari.rsd"), &App::CreateDatabaseFileIntermed,
+                 &App::DisplayDatabaseErrorInterm);
+}
+
+bool App::openRegistry(std::unique_ptr<platform::Database>& db, const QString& fileName,
+                       bool (App::*create)(), void (App::*displayError)(bool))
+{
+    db = std::make_unique<platform::Database>();
+    db->setDatabaseFile(m_folder.child(fileName));
+    if (platform::fileExists(db->databaseFile())) {
+        if (!db->connect()) {
+            (this->*displayError)(false);
+            platform::Frame::instance()->quit();
+            return false;
+        }
+        return true;
+    }
+    return (this->*create)();
+}
+
+void App::Event_Close()
+{
+    if (dbContrib)
+        dbContrib->close();
+    if (dbInterm)
+        dbInterm->close();
+}
+
+bool App::CreateDatabaseFileContrib()
+{
+    return createDatabaseFile(
+        *dbContrib,
+        {QStringLiteral("CREATE TABLE Contribuenti (CodFisc TEXT UNIQUE, Cognome TEXT, Nome TEXT, Sesso TEXT, "
+                        "DataNascita TEXT, ComunePF TEXT, ProvPF TEXT, Denominazione TEXT, ComunePNF TEXT, "
+                        "ProvPNF TEXT); "),
+         QStringLiteral("CREATE TABLE Luoghi (IDContrib TEXT, ProvCCIAA TEXT, NumREA TEXT, ProgrREA TEXT, "
+                        "AssIDREA TEXT, NumProvCCIAA TEXT, Comune TEXT, Prov TEXT, Indirizzo TEXT, Eccez TEXT, "
+                        "Ventilaz TEXT);")});
+}
+
+bool App::CreateDatabaseFileIntermed()
+{
+    return createDatabaseFile(*dbInterm, {QStringLiteral("CREATE TABLE Intermediari (CodFisc TEXT UNIQUE, Numero TEXT); ")});
+}
+
+bool App::createDatabaseFile(platform::Database& db, const QStringList& statements)
+{
+    if (!db.createDatabaseFile()) {
+        platform::Dialogs::message(QStringLiteral("Database Error\n\nThere was an error when creating the database."));
+        platform::Frame::instance()->quit();
+        return false;
+    }
+    // The outcome of each statement is not looked at: a registry without a table shows up
+    // later, in the windows that query it.
+    for (const QString& statement : statements)
+        db.execute(statement);
+    return true;
+}
+
+void App::displayDatabaseError(platform::Database* db, bool rollback)
+{
+    if (!db)
+        return;
+    platform::Dialogs::message(QStringLiteral("Database Error: ") + QString::number(db->errorCode())
+                               + QStringLiteral("\n\n") + db->errorMessage());
+    if (rollback)
+        db->rollback();
+}
+
+void App::DisplayDatabaseErrorContrib(bool rollback) { displayDatabaseError(dbContrib.get(), rollback); }
+
+void App::DisplayDatabaseErrorInterm(bool rollback) { displayDatabaseError(dbInterm.get(), rollback); }

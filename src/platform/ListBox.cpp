@@ -1,0 +1,333 @@
+#include "platform/ListBox.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace platform {
+
+namespace {
+
+constexpr int kCellTagRole = Qt::UserRole + 1;
+constexpr int kRowTagRole = Qt::UserRole + 2;
+
+Qt::KeyboardModifiers g_keyModifiers = Qt::NoModifier;
+
+Qt::ItemFlags flagsFor(ListBox::ColumnType type)
+{
+    switch (type) {
+    case ListBox::ColumnType::CheckBox:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    case ListBox::ColumnType::TextField:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    case ListBox::ColumnType::Default:
+        break;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+} // namespace
+
+bool shiftKeyDown()
+{
+    return ((g_keyModifiers | QGuiApplication::keyboardModifiers()) & Qt::ShiftModifier) != 0;
+}
+
+// --- CellDelegate -------------------------------------------------------------------------
+
+CellDelegate::CellDelegate(ListBox* list) : QStyledItemDelegate(list), m_list(list) {}
+
+QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* editor = new TextField(parent);
+    editor->setFrame(false);
+    return editor;
+}
+
+void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* field = static_cast<TextField*>(editor);
+    if (m_list->m_editor == field)
+        return; // already open: a change of the cell from code does not restart the edit
+    field->setText(index.data(Qt::DisplayRole).toString());
+    m_list->editorOpened(field, index.row(), index.column());
+}
+
+void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
+{
+    const QString text = static_cast<TextField*>(editor)->text();
+    if (m_list->cell(index.row(), index.column()) == text)
+        return;
+    m_list->setCell(index.row(), index.column(), text);
+    emit m_list->CellAction(index.row(), index.column());
+}
+
+bool CellDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && object == m_list->m_editor) {
+        if (m_list->keyTyped(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// --- ListBox ------------------------------------------------------------------------------
+
+ListBox::ListBox(QWidget* parent) : QTableWidget(parent)
+{
+    setItemDelegate(new CellDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                    | QAbstractItemView::EditKeyPressed);
+    verticalHeader()->hide();
+    setWordWrap(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+
+    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+        const int now = listIndex();
+        if (now != m_selected) {
+            m_selected = now;
+            emit Change();
+        }
+    });
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_codeChange && columnType(item->column()) == ColumnType::CheckBox)
+            emit CellAction(item->row(), item->column());
+    });
+}
+
+void ListBox::setColumns(const QStringList& headings)
+{
+    setColumnCount(static_cast<int>(headings.size()));
+    setHorizontalHeaderLabels(headings);
+    m_types = QList<ColumnType>(headings.size(), ColumnType::Default);
+    applyWidths();
+}
+
+void ListBox::setColumnWidths(const QString& widths)
+{
+    m_widths = widths.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    applyWidths();
+}
+
+void ListBox::applyWidths()
+{
+    const int available = viewport()->width() > 0 ? viewport()->width() : width();
+    for (int column = 0; column < columnCount() && column < m_widths.size(); ++column) {
+        const QString spec = m_widths.at(column).trimmed();
+        int pixels;
+        if (spec.endsWith(QLatin1Char('%')))
+            pixels = static_cast<int>(available * spec.chopped(1).toDouble() / 100.0);
+        else
+            pixels = spec.toInt();
+        setColumnHidden(column, pixels == 0);
+        if (pixels > 0)
+            setColumnWidth(column, pixels);
+    }
+}
+
+void ListBox::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    applyWidths();
+}
+
+void ListBox::setColumnType(int column, ColumnType type)
+{
+    if (column < 0 || column >= m_types.size())
+        return;
+    m_types[column] = type;
+    m_codeChange = true;
+    for (int row = 0; row < rowCount(); ++row) {
+        QTableWidgetItem* item = ensureItem(row, column);
+        item->setFlags(flagsFor(type));
+        if (type == ColumnType::CheckBox && item->data(Qt::CheckStateRole).isNull())
+            item->setCheckState(Qt::Unchecked);
+    }
+    m_codeChange = false;
+}
+
+ListBox::ColumnType ListBox::columnType(int column) const
+{
+    return column >= 0 && column < m_types.size() ? m_types.at(column) : ColumnType::Default;
+}
+
+QTableWidgetItem* ListBox::itemAt(int row, int column) const { return item(row, column); }
+
+QTableWidgetItem* ListBox::ensureItem(int row, int column)
+{
+    QTableWidgetItem* cellItem = item(row, column);
+    if (!cellItem) {
+        cellItem = new QTableWidgetItem;
+        cellItem->setFlags(flagsFor(columnType(column)));
+        if (columnType(column) == ColumnType::CheckBox)
+            cellItem->setCheckState(Qt::Unchecked);
+        setItem(row, column, cellItem);
+    }
+    return cellItem;
+}
+
+void ListBox::addRow(const QString& firstCell)
+{
+    m_codeChange = true;
+    const int row = rowCount();
+    insertRow(row);
+    for (int column = 0; column < columnCount(); ++column)
+        ensureItem(row, column);
+    if (columnType(0) != ColumnType::CheckBox)
+        item(row, 0)->setText(firstCell);
+    m_codeChange = false;
+    m_lastIndex = row;
+}
+
+void ListBox::removeRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    QTableWidget::removeRow(row);
+    if (m_lastIndex >= rowCount())
+        m_lastIndex = rowCount() - 1;
+}
+
+void ListBox::deleteAllRows()
+{
+    setRowCount(0);
+    m_lastIndex = -1;
+}
+
+QString ListBox::cell(int row, int column) const
+{
+    const QTableWidgetItem* cellItem = itemAt(row, column);
+    return cellItem ? cellItem->text() : QString();
+}
+
+void ListBox::setCell(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    m_codeChange = true;
+    ensureItem(row, column)->setText(text);
+    m_codeChange = false;
+}
+
+bool ListBox::cellCheck(int row, int column) const
+{
+    const QTableWidgetItem* cellItem = itemAt(row, column);
+    return cellItem && cellItem->checkState() == Qt::Checked;
+}
+
+void ListBox::setCellCheck(int row, int column, bool checked)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    m_codeChange = true;
+    ensureItem(row, column)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    m_codeChange = false;
+}
+
+qint64 ListBox::cellTag(int row, int column) const
+{
+    const QTableWidgetItem* cellItem = itemAt(row, column);
+    return cellItem ? cellItem->data(kCellTagRole).toLongLong() : 0;
+}
+
+void ListBox::setCellTag(int row, int column, qint64 tag)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    m_codeChange = true;
+    ensureItem(row, column)->setData(kCellTagRole, tag);
+    m_codeChange = false;
+}
+
+qint64 ListBox::rowTag(int row) const
+{
+    const QTableWidgetItem* cellItem = itemAt(row, 0);
+    return cellItem ? cellItem->data(kRowTagRole).toLongLong() : 0;
+}
+
+void ListBox::setRowTag(int row, qint64 tag)
+{
+    if (row < 0 || row >= rowCount() || columnCount() == 0)
+        return;
+    m_codeChange = true;
+    ensureItem(row, 0)->setData(kRowTagRole, tag);
+    m_codeChange = false;
+}
+
+int ListBox::listIndex() const
+{
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ListBox::setListIndex(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        clearSelection();
+        return;
+    }
+    selectRow(row);
+}
+
+void ListBox::editCell(int row, int column)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    if (m_editor) {
+        TextField* open = m_editor;
+        commitData(open);
+        closeEditor(open, QAbstractItemDelegate::NoHint);
+    }
+    const QModelIndex index = model()->index(row, column);
+    setCurrentIndex(index);
+    edit(index);
+}
+
+void ListBox::editorOpened(TextField* editor, int row, int column)
+{
+    m_editor = editor;
+    m_editRow = row;
+    m_editColumn = column;
+    emit CellGotFocus(row, column);
+}
+
+void ListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == m_editor) {
+        emit CellLostFocus(m_editRow, m_editColumn);
+        m_editor = nullptr;
+        m_editRow = m_editColumn = -1;
+    }
+    QTableWidget::closeEditor(editor, hint);
+}
+
+bool ListBox::keyTyped(QKeyEvent* event)
+{
+    if (!cellKeyDown)
+        return false;
+    QString key = event->text();
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        key = QStringLiteral("\t");
+        if (event->key() == Qt::Key_Backtab)
+            modifiers |= Qt::ShiftModifier;
+    }
+    if (key.isEmpty())
+        return false;
+    g_keyModifiers = modifiers;
+    const bool consumed = cellKeyDown(m_editRow, m_editColumn, key);
+    g_keyModifiers = Qt::NoModifier;
+    return consumed;
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableWidget::mouseDoubleClickEvent(event);
+    emit DoubleClick();
+}
+
+} // namespace platform

@@ -1,0 +1,153 @@
+#include "platform/Window.h"
+
+#include "platform/Frame.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <map>
+
+namespace platform {
+
+namespace {
+// Every window that is open, in the order of opening; and the one instance of each class.
+QList<Window*> g_open;
+std::map<std::type_index, Window*> g_instances;
+} // namespace
+
+Window::Window(const QString& title, int width, int height, Kind kind) : m_kind(kind)
+{
+    setWindowTitle(title);
+    setFixedSize(width, height);
+    g_open.append(this);
+    if (m_kind == Kind::Document) {
+        m_sub = Frame::instance()->mdiArea()->addSubWindow(
+            this, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        m_sub->setAttribute(Qt::WA_DeleteOnClose);
+        m_sub->setFixedSize(m_sub->sizeHint());
+    } else {
+        setParent(Frame::instance(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                         | Qt::WindowMinimizeButtonHint);
+        setWindowModality(Qt::ApplicationModal);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+}
+
+Window::~Window()
+{
+    g_open.removeAll(this);
+    auto it = g_instances.find(m_type);
+    if (it != g_instances.end() && it->second == this)
+        g_instances.erase(it);
+}
+
+Window* Window::findInstance(std::type_index type)
+{
+    auto it = g_instances.find(type);
+    return it == g_instances.end() ? nullptr : it->second;
+}
+
+QList<Window*> Window::openWindows() { return g_open; }
+
+void Window::discardAll()
+{
+    g_instances.clear();
+}
+
+void Window::create(std::type_index type)
+{
+    m_type = type;
+    g_instances[type] = this;
+    openControls();
+    if (!m_closed)
+        Event_Open();
+    m_created = true;
+    if (!m_closed)
+        Show();
+}
+
+void Window::Show()
+{
+    if (m_closed)
+        return;
+    if (m_sub) {
+        m_sub->show();
+        m_sub->raise();
+        Frame::instance()->mdiArea()->setActiveSubWindow(m_sub);
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+    emit Frame::instance()->frontWindowChanged();
+}
+
+bool Window::Close()
+{
+    if (m_closed)
+        return true;
+    if (m_sub)
+        m_sub->close();
+    else
+        QWidget::close();
+    return m_closed;
+}
+
+void Window::closeWithoutAsking()
+{
+    if (m_closed)
+        return;
+    finishClose();
+    if (m_sub)
+        m_sub->close();
+    else
+        QWidget::close();
+}
+
+void Window::finishClose()
+{
+    m_closed = true;
+    g_open.removeAll(this);
+    auto it = g_instances.find(m_type);
+    if (it != g_instances.end() && it->second == this)
+        g_instances.erase(it);
+    Event_Close();
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        if (Event_CancelClose()) {
+            event->ignore();
+            return;
+        }
+        finishClose();
+    }
+    event->accept();
+    if (Frame::exists())
+        emit Frame::instance()->frontWindowChanged();
+}
+
+void Window::setDefaultButton(QAbstractButton* button) { m_defaultButton = button; }
+
+void Window::setCancelButton(QAbstractButton* button) { m_cancelButton = button; }
+
+void Window::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QAbstractButton* target = enter ? m_defaultButton.data()
+                                    : event->key() == Qt::Key_Escape ? m_cancelButton.data() : nullptr;
+    if (target && event->modifiers() == Qt::NoModifier) {
+        if (target->isEnabled())
+            target->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace platform

@@ -1,0 +1,5 @@
+#include "registries/Contribuenti.h"
+
+Contribuenti* Contribuenti::instance() { return platform::instanceOf<Contribuenti>(); }
+
+Contribuenti::Contribuenti() : WorkingWindow(QStringLiteral("Contribuenti"), 502, 289) {}

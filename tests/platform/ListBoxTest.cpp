@@ -1,0 +1,146 @@
+#include "platform/ListBox.h"
+
+#include "support/TestSupport.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using platform::ListBox;
+
+namespace {
+
+class ListBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        list.setColumns({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        list.setColumnType(0, ListBox::ColumnType::TextField);
+        list.setColumnType(1, ListBox::ColumnType::CheckBox);
+        list.setColumnType(2, ListBox::ColumnType::TextField);
+        list.resize(300, 200);
+        list.show();
+    }
+
+    QRect cellRect(int row, int column)
+    {
+        return list.visualRect(list.model()->index(row, column));
+    }
+
+    ListBox list;
+};
+
+TEST_F(ListBoxTest, RowsHoldTextsChecksAndTags)
+{
+    list.addRow(QStringLiteral("first"));
+    list.addRow(QStringLiteral("second"));
+    EXPECT_EQ(list.lastIndex(), 1);
+    list.setCell(1, 2, QStringLiteral("x"));
+    list.setCellCheck(1, 1, true);
+    list.setCellTag(1, 0, 42);
+    list.setRowTag(0, 7);
+
+    EXPECT_EQ(list.cell(1, 0), QStringLiteral("second"));
+    EXPECT_EQ(list.cell(1, 2), QStringLiteral("x"));
+    EXPECT_TRUE(list.cellCheck(1, 1));
+    EXPECT_FALSE(list.cellCheck(0, 1));
+    EXPECT_EQ(list.cellTag(1, 0), 42);
+    EXPECT_EQ(list.rowTag(0), 7);
+
+    list.removeRow(0);
+    EXPECT_EQ(list.listCount(), 1);
+    EXPECT_EQ(list.cell(0, 0), QStringLiteral("second"));
+    list.deleteAllRows();
+    EXPECT_EQ(list.listCount(), 0);
+    EXPECT_EQ(list.lastIndex(), -1);
+}
+
+TEST_F(ListBoxTest, SelectionFromCodeOrClickFiresChange)
+{
+    list.addRow(QStringLiteral("a"));
+    list.addRow(QStringLiteral("b"));
+    QSignalSpy change(&list, &ListBox::Change);
+    list.setListIndex(1);
+    EXPECT_EQ(list.listIndex(), 1);
+    EXPECT_EQ(change.count(), 1);
+    list.setListIndex(-1);
+    EXPECT_EQ(list.listIndex(), -1);
+    EXPECT_EQ(change.count(), 2);
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellRect(0, 0).center());
+    EXPECT_EQ(list.listIndex(), 0);
+    EXPECT_EQ(change.count(), 3);
+}
+
+TEST_F(ListBoxTest, ClickingACheckBoxTogglesItAndFiresCellAction)
+{
+    list.addRow(QStringLiteral("a"));
+    QSignalSpy action(&list, &ListBox::CellAction);
+    const QRect cell = cellRect(0, 1);
+    // The check indicator sits at the left of the cell.
+    const QPoint box(cell.left() + 10, cell.center().y());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box);
+    EXPECT_TRUE(list.cellCheck(0, 1));
+    ASSERT_EQ(action.count(), 1);
+    EXPECT_EQ(action.at(0).at(1).toInt(), 1);
+
+    list.setCellCheck(0, 1, false);
+    EXPECT_EQ(action.count(), 1) << "a change made by code is not a user action";
+}
+
+TEST_F(ListBoxTest, CellEditorOpensOnRequestAndStoresTheTextWhenMovingOn)
+{
+    list.addRow(QStringLiteral("old"));
+    QSignalSpy got(&list, &ListBox::CellGotFocus);
+    QSignalSpy lost(&list, &ListBox::CellLostFocus);
+    QObject::connect(&list, &ListBox::CellGotFocus, &list, [this](int, int) { list.activeCell()->setMask(QStringLiteral(">")); });
+
+    list.editCell(0, 0);
+    ASSERT_NE(list.activeCell(), nullptr);
+    EXPECT_EQ(got.count(), 1);
+    EXPECT_EQ(list.activeCell()->text(), QStringLiteral("old"));
+    list.activeCell()->selectAll();
+    QTest::keyClicks(list.activeCell(), QStringLiteral("new"));
+
+    list.editCell(0, 2);
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(lost.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(got.count(), 2);
+    EXPECT_EQ(list.cell(0, 0), QStringLiteral("NEW"));
+    EXPECT_EQ(list.editColumn(), 2);
+}
+
+TEST_F(ListBoxTest, CellKeyDownCanConsumeTabAndSeesShift)
+{
+    list.addRow(QString());
+    QStringList seen;
+    list.cellKeyDown = [&](int row, int column, const QString& key) {
+        if (key != QStringLiteral("\t"))
+            return false;
+        seen << QStringLiteral("%1,%2,%3").arg(row).arg(column).arg(platform::shiftKeyDown());
+        list.editCell(row, column == 0 ? 2 : 0);
+        return true;
+    };
+    list.editCell(0, 0);
+    QTest::keyClick(list.activeCell(), Qt::Key_A);
+    QTest::keyClick(list.activeCell(), Qt::Key_Tab);
+    ASSERT_NE(list.activeCell(), nullptr);
+    EXPECT_EQ(list.editColumn(), 2);
+    QTest::keyClick(list.activeCell(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(list.editColumn(), 0);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("0,0,0"), QStringLiteral("0,2,1")}));
+    EXPECT_EQ(list.cell(0, 0), QStringLiteral("a"));
+}
+
+TEST_F(ListBoxTest, PercentWidthsFollowTheListAndZeroHides)
+{
+    list.setColumnWidths(QStringLiteral("50%,0,25%"));
+    const int available = list.viewport()->width();
+    EXPECT_EQ(list.columnWidth(0), available / 2);
+    EXPECT_TRUE(list.isColumnHidden(1));
+    EXPECT_EQ(list.columnWidth(2), available / 4);
+}
+
+} // namespace

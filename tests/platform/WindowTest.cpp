@@ -1,0 +1,168 @@
+#include "platform/Frame.h"
+#include "platform/MenuBar.h"
+#include "platform/Window.h"
+
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList g_events;
+
+class Sample : public platform::Window {
+public:
+    static Sample* instance() { return platform::instanceOf<Sample>(); }
+    Sample() : platform::Window(QStringLiteral("Sample"), 200, 100)
+    {
+        ok = new QPushButton(QStringLiteral("OK"), this);
+        cancel = new QPushButton(QStringLiteral("Annulla"), this);
+        setDefaultButton(ok);
+        setCancelButton(cancel);
+        g_events << QStringLiteral("build");
+    }
+    QPushButton* ok;
+    QPushButton* cancel;
+    static inline bool closeOnOpen = false;
+    static inline bool refuse = false;
+    void Event_EnableMenuItems() override { g_events << QStringLiteral("enable-menu"); }
+
+protected:
+    void openControls() override { g_events << QStringLiteral("controls-open"); }
+    void Event_Open() override
+    {
+        g_events << QStringLiteral("open");
+        if (closeOnOpen)
+            Close();
+    }
+    void Event_Close() override { g_events << QStringLiteral("close"); }
+    bool Event_CancelClose() override { return refuse; }
+    void Event_Activate() override { g_events << QStringLiteral("activate"); }
+};
+
+class Other : public platform::Window {
+public:
+    static Other* instance() { return platform::instanceOf<Other>(); }
+    Other() : platform::Window(QStringLiteral("Other"), 100, 100) {}
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_events.clear();
+        Sample::closeOnOpen = false;
+        Sample::refuse = false;
+        platform::Frame::setQuitEndsEventLoop(false);
+        platform::Frame::instance()->show();
+    }
+    void TearDown() override { platform::Frame::destroy(); }
+};
+
+TEST_F(WindowTest, CreationRunsControlsThenWindowOpenThenShows)
+{
+    Sample* sample = Sample::instance();
+    EXPECT_EQ(g_events.mid(0, 3), (QStringList{QStringLiteral("build"), QStringLiteral("controls-open"), QStringLiteral("open")}));
+    EXPECT_TRUE(sample->subWindow()->isVisible());
+    EXPECT_EQ(platform::Frame::instance()->frontWindow(), sample);
+    EXPECT_TRUE(g_events.contains(QStringLiteral("activate")));
+}
+
+TEST_F(WindowTest, OneInstancePerClassUntilClosed)
+{
+    Sample* first = Sample::instance();
+    EXPECT_EQ(Sample::instance(), first);
+    EXPECT_NE(static_cast<platform::Window*>(Other::instance()), static_cast<platform::Window*>(first));
+    first->Close();
+    EXPECT_TRUE(g_events.contains(QStringLiteral("close")));
+    QPointer<Sample> second = Sample::instance();
+    EXPECT_NE(second.data(), first);
+    EXPECT_FALSE(second->isClosed());
+}
+
+TEST_F(WindowTest, WindowClosedDuringCreationIsNotShownAgain)
+{
+    Sample::closeOnOpen = true;
+    QPointer<Sample> sample = Sample::instance();
+    ASSERT_TRUE(sample);
+    EXPECT_TRUE(sample->isClosed());
+    sample->Show();
+    EXPECT_FALSE(sample->isVisible());
+    EXPECT_EQ(platform::Frame::instance()->frontWindow(), nullptr);
+}
+
+TEST_F(WindowTest, RefusedCloseStopsTheQuit)
+{
+    Sample* sample = Sample::instance();
+    bool closeHandlerRan = false;
+    platform::Frame::instance()->setCloseHandler([&] { closeHandlerRan = true; });
+    Sample::refuse = true;
+    EXPECT_FALSE(platform::Frame::instance()->quit());
+    EXPECT_FALSE(sample->isClosed());
+    EXPECT_FALSE(closeHandlerRan);
+    EXPECT_FALSE(platform::Frame::instance()->quitRequested());
+
+    Sample::refuse = false;
+    EXPECT_TRUE(platform::Frame::instance()->quit());
+    EXPECT_TRUE(sample->isClosed());
+    EXPECT_TRUE(closeHandlerRan);
+    EXPECT_TRUE(platform::Frame::instance()->quitRequested());
+}
+
+TEST_F(WindowTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton)
+{
+    Sample* sample = Sample::instance();
+    int oks = 0;
+    int cancels = 0;
+    QObject::connect(sample->ok, &QPushButton::clicked, [&] { ++oks; });
+    QObject::connect(sample->cancel, &QPushButton::clicked, [&] { ++cancels; });
+    QTest::keyClick(sample, Qt::Key_Return);
+    QTest::keyClick(sample, Qt::Key_Escape);
+    EXPECT_EQ(oks, 1);
+    EXPECT_EQ(cancels, 1);
+    sample->ok->setEnabled(false);
+    QTest::keyClick(sample, Qt::Key_Return);
+    EXPECT_EQ(oks, 1) << "a disabled default button is not pressed";
+}
+
+TEST_F(WindowTest, MenuUpdateEnablesEverythingThenAsksTheFrontWindow)
+{
+    platform::MenuBar bar(platform::Frame::instance()->menuBar());
+    bar.appendMenu(QStringLiteral("M"), QStringLiteral("Menu"));
+    bar.appendItem(QStringLiteral("M"), QStringLiteral("Sub"), QStringLiteral("Sub"), platform::MenuBar::Kind::Menu);
+    QAction* deep = bar.appendItem(QStringLiteral("Sub"), QStringLiteral("Deep"), QStringLiteral("Deep"));
+    ASSERT_EQ(bar.item(QStringLiteral("Deep")), deep);
+
+    deep->setEnabled(false);
+    bar.update();
+    EXPECT_TRUE(deep->isEnabled());
+
+    Sample::instance();
+    g_events.clear();
+    bar.update();
+    EXPECT_EQ(g_events, QStringList{QStringLiteral("enable-menu")});
+
+    bar.closeItem(deep);
+    EXPECT_EQ(bar.item(QStringLiteral("Deep")), nullptr);
+}
+
+TEST_F(WindowTest, CmdShortcutsUseTheControlKey)
+{
+    platform::MenuBar bar(platform::Frame::instance()->menuBar());
+    bar.appendMenu(QStringLiteral("M"), QStringLiteral("Menu"));
+    QAction* quit = bar.appendItem(QStringLiteral("M"), QStringLiteral("Q"), QStringLiteral("Esci"),
+                                   platform::MenuBar::Kind::Quit, QStringLiteral("Cmd+Q"));
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->trigger();
+    EXPECT_TRUE(platform::Frame::instance()->quitRequested());
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#include "ScriptedDialogs.h"
+
+namespace testsupport {
+
+ScriptedDialogs::ScriptedDialogs() { platform::Dialogs::setProvider(this); }
+
+ScriptedDialogs::~ScriptedDialogs() { platform::Dialogs::setProvider(nullptr); }
+
+bool ScriptedDialogs::confirmCaution(const QString& text)
+{
+    confirmations << text;
+    if (m_confirms.empty()) {
+        ++unexpected;
+        return false;
+    }
+    const bool answer = m_confirms.front();
+    m_confirms.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::nextFile()
+{
+    if (m_files.empty()) {
+        ++unexpected;
+        return QString();
+    }
+    QString path = m_files.front();
+    m_files.pop_front();
+    return path;
+}
+
+QString ScriptedDialogs::openFile(const platform::FileType& type, const QString& title)
+{
+    fileDialogs << QStringLiteral("open|") + title + QStringLiteral("|") + type.filter();
+    return nextFile();
+}
+
+QString ScriptedDialogs::saveFile(const platform::FileType& type, const QString& title, const QString& suggestedName)
+{
+    fileDialogs << QStringLiteral("save|") + title + QStringLiteral("|") + type.filter() + QStringLiteral("|") + suggestedName;
+    return nextFile();
+}
+
+} // namespace testsupport
