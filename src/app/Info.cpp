@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <memory>
+
 namespace {
-QPixmap g_picture;
+// Made on first use: a pixmap cannot exist before the application object.
+std::unique_ptr<QPixmap> g_picture;
 
 QLabel* centredLine(QWidget* parent, const QString& name, const QString& text, int top)
 {
@@ -22,15 +25,17 @@ QLabel* centredLine(QWidget* parent, const QString& name, const QString& text, i
 
 QPixmap quorvelo()
 {
-    if (!g_picture.isNull())
-        return g_picture;
+    if (!g_picture)
+        g_picture = std::make_unique<QPixmap>();
+    if (!g_picture->isNull())
+        return *g_picture;
     const QDir resources(App::instance().programFolder().resourcesFolder());
     if (resources.exists())
-        g_picture.load(resources.filePath(QStringLiteral("quorvelo.jpg")), "JPG");
-    return g_picture;
+        g_picture->load(resources.filePath(QStringLiteral("quorvelo.jpg")), "JPG");
+    return *g_picture;
 }
 
-void resetQuorvelo() { g_picture = QPixmap(); }
+void resetQuorvelo() { g_picture.reset(); }
 
 Info* Info::instance() { return platform::instanceOf<Info>(); }
 

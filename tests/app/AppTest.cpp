@@ -1,0 +1,299 @@
+#include "app/App.h"
+#include "app/FileTypes1.h"
+#include "app/Info.h"
+#include "app/MenuBar1.h"
+#include "app/WorkingWindow.h"
+#include "platform/Database.h"
+#include "platform/Desktop.h"
+#include "platform/Frame.h"
+
+#include "support/AppFixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using testsupport::AppFixture;
+
+namespace {
+
+// The schema a registry file holds, as "name: sql" lines.
+QStringList schemaOf(const QString& path)
+{
+    platform::Database db(path);
+    if (!db.connect())
+        return {QStringLiteral("<cannot open>")};
+    QStringList tables;
+    auto rs = db.select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    for (; rs && !rs->eof(); rs->moveNext())
+        tables << rs->fieldText(QStringLiteral("name")) + QStringLiteral(": ") + rs->fieldText(QStringLiteral("sql"));
+    return tables;
+}
+
+void writeJunk(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(2048, 'q'));
+}
+
+// A working window of no particular kind, for the menu rule.
+class StandIn : public WorkingWindow {
+public:
+    static StandIn* instance() { return platform::instanceOf<StandIn>(); }
+    StandIn() : WorkingWindow(QStringLiteral("Prova"), 200, 100) {}
+};
+
+QList<QAction*> windowCommands()
+{
+    return {ArchivioContribuenti(), ArchivioIntermediari(), ComunicazioniNuova(), ComunicazioniApri(), ComunicazioniEsporta()};
+}
+
+using StartupTest = AppFixture;
+
+TEST_F(StartupTest, FirstStartCreatesBothRegistriesAndShowsTheAboutWindow)
+{
+    startProgram();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(platform::Frame::instance()->quitRequested());
+    EXPECT_TRUE(platform::Frame::instance()->isMaximized());
+
+    // Tables created by exactly these statements (SQLite keeps the text without the final "; ").
+    EXPECT_EQ(schemaOf(programFile(QStringLiteral("Contribuenti.rsd"))),
+              (QStringList{QStringLiteral("Contribuenti: CREATE TABLE Contribuenti (CodFisc TEXT UNIQUE, Cognome TEXT, "
+                                          "Nome TEXT, Sesso TEXT, DataNascita TEXT, ComunePF TEXT, ProvPF TEXT, "
+                                          "Denominazione TEXT, ComunePNF TEXT, ProvPNF TEXT)"),
+                           QStringLiteral("Luoghi: CREATE TABLE Luoghi (IDContrib TEXT, ProvCCIAA TEXT, NumREA TEXT, "
+                                          "ProgrREA TEXT, AssIDREA TEXT, NumProvCCIAA TEXT, Comune TEXT, Prov TEXT, "
+                                          "Indirizzo TEXT, Eccez TEXT, Ventilaz TEXT)")}));
+    EXPECT_EQ(schemaOf(programFile(QStringLiteral("Intermediari.rsd"))),
+              QStringList{QStringLiteral("Intermediari: CREATE TABLE Intermediari (CodFisc TEXT UNIQUE, Numero TEXT)")});
+    EXPECT_TRUE(App::instance().dbContrib->isOpen());
+    EXPECT_TRUE(App::instance().dbInterm->isOpen());
+
+    Info* about = Info::instance();
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(platform::Frame::instance()->frontWindow(), about);
+
+    EXPECT_TRUE(App::instance().CodFisc.isEmpty());
+    EXPECT_EQ(App::instance().mese, 0);
+    EXPECT_EQ(App::instance().anno, 0);
+}
+
+TEST_F(StartupTest, AnExistingRegistryIsOpenedAsItIs)
+{
+    {
+        platform::Database empty(programFile(QStringLiteral("Contribuenti.rsd")));
+        ASSERT_TRUE(empty.createDatabaseFile());
+    }
+    startProgram();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(schemaOf(programFile(QStringLiteral("Contribuenti.rsd"))).isEmpty()) << "no table is added";
+    EXPECT_EQ(schemaOf(programFile(QStringLiteral("Intermediari.rsd"))).size(), 1);
+}
+
+// Each way a registry can fail: what the user reads, and what is left behind.
+struct Failure {
+    const char* name;
+    const char* brokenFile;
+    bool unreadable; // true: a file that is not a database; false: a file that cannot be created
+    const char* message;
+    bool intermediariTouched;
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+class RegistryFailureTest : public AppFixture, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(RegistryFailureTest, ShowsTheErrorAndQuitsInOrder)
+{
+    const Failure& f = GetParam();
+    const QString broken = programFile(QString::fromLatin1(f.brokenFile));
+    if (f.unreadable)
+        writeJunk(broken);
+    else // a link into a folder that does not exist: the file is missing and cannot be made
+        ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("nowhere/x.rsd")), broken));
+
+    startProgram();
+    EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(f.message)});
+    EXPECT_TRUE(platform::Frame::instance()->quitRequested());
+    EXPECT_TRUE(Info::instance() != nullptr);
+    EXPECT_FALSE(App::instance().dbContrib->isOpen()) << "closed by the orderly shut-down";
+    if (f.intermediariTouched) {
+        ASSERT_TRUE(App::instance().dbInterm);
+        EXPECT_FALSE(App::instance().dbInterm->isOpen());
+    } else {
+        EXPECT_FALSE(App::instance().dbInterm) << "never made after a failed taxpayer registry";
+        EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("Intermediari.rsd"))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registries, RegistryFailureTest,
+    ::testing::Values(
+        Failure{"ContribuentiUnreadable", "Contribuenti.rsd", true, "Database Error: 26\n\nfile is not a database", false},
+        Failure{"ContribuentiNotCreatable", "Contribuenti.rsd", false,
+                "Database Error\n\nThere was an error when creating the database.", false},
+        Failure{"IntermediariUnreadable", "Intermediari.rsd", true, "Database Error: 26\n\nfile is not a database", true},
+        Failure{"IntermediariNotCreatable", "Intermediari.rsd", false,
+                "Database Error\n\nThere was an error when creating the database.", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using MenuBarTest = AppFixture;
+
+TEST_F(MenuBarTest, HoldsEveryItemWithItsTextAndShortcut)
+{
+    startProgram();
+    const struct {
+        const char* name;
+        const char* text;
+        const char* shortcut;
+    } items[] = {
+        {"ArchivioMenu", "Archivio", ""},          {"ArchivioContribuenti", "Contribuenti...", ""},
+        {"ArchivioIntermediari", "Intermediari...", ""}, {"ArchivioComunicazioni", "Comunicazioni", ""},
+        {"ComunicazioniNuova", "Nuova", ""},       {"ComunicazioniApri", "Apri...", ""},
+        {"ComunicazioniEsporta", "Esporta...", ""}, {"ArchivioEsci", "Esci", "Ctrl+Q"},
+        {"EditMenu", "Composizione", ""},          {"EditUndo", "Annulla", "Ctrl+Z"},
+        {"EditCut", "Taglia", "Ctrl+X"},           {"EditCopy", "Copia", "Ctrl+C"},
+        {"EditPaste", "Incolla", "Ctrl+V"},        {"EditClear", "Cancella", ""},
+        {"EditSelectAll", "Seleziona tutto", "Ctrl+A"}, {"HelpMenu", "Help", ""},
+        {"HelpQuorvelLeggimi", "Quorvel Leggimi!", ""}, {"ArchivioInfosuQuorvel", "Info su Quorvel", ""},
+    };
+    for (const auto& expected : items) {
+        QAction* item = MenuBar1::instance()->item(QString::fromLatin1(expected.name));
+        ASSERT_NE(item, nullptr) << expected.name;
+        EXPECT_EQ(item->text(), QString::fromUtf8(expected.text)) << expected.name;
+        EXPECT_EQ(item->shortcut().toString(), QString::fromLatin1(expected.shortcut)) << expected.name;
+    }
+
+    // Menus in screen order; the Help menu lost its separator at start.
+    QStringList titles;
+    for (QAction* menu : platform::Frame::instance()->menuBar()->actions())
+        titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Archivio"), QStringLiteral("Composizione"), QStringLiteral("Help")}));
+    EXPECT_EQ(UntitledSeparator(), nullptr);
+    QStringList help;
+    for (QAction* item : MenuBar1::instance()->item(QStringLiteral("HelpMenu"))->menu()->actions())
+        help << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(help, (QStringList{QStringLiteral("Quorvel Leggimi!"), QStringLiteral("Info su Quorvel")}));
+    QStringList edit;
+    for (QAction* item : MenuBar1::instance()->item(QStringLiteral("EditMenu"))->menu()->actions())
+        edit << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(edit, (QStringList{QStringLiteral("Annulla"), QStringLiteral("-"), QStringLiteral("Taglia"),
+                                 QStringLiteral("Copia"), QStringLiteral("Incolla"), QStringLiteral("Cancella"),
+                                 QStringLiteral("-"), QStringLiteral("Seleziona tutto")}));
+}
+
+TEST_F(MenuBarTest, WorkingWindowInFrontDisablesTheFiveWindowCommands)
+{
+    startProgram();
+    auto enabledCommands = [] {
+        MenuBar1::instance()->update();
+        int enabled = 0;
+        for (QAction* item : windowCommands())
+            enabled += item->isEnabled() ? 1 : 0;
+        return enabled;
+    };
+    EXPECT_EQ(enabledCommands(), 5) << "the about window in front disables nothing";
+    Info::instance()->Close();
+    EXPECT_EQ(enabledCommands(), 5) << "no window in front";
+
+    StandIn* work = StandIn::instance();
+    EXPECT_EQ(enabledCommands(), 0);
+    for (const char* other : {"ArchivioEsci", "EditCopy", "HelpQuorvelLeggimi", "ArchivioInfosuQuorvel"})
+        EXPECT_TRUE(MenuBar1::instance()->item(QString::fromLatin1(other))->isEnabled()) << other;
+
+    // Opening a menu runs the same update.
+    QMenu* archivio = MenuBar1::instance()->item(QStringLiteral("ArchivioMenu"))->menu();
+    ArchivioContribuenti()->setEnabled(true);
+    emit archivio->aboutToShow();
+    EXPECT_FALSE(ArchivioContribuenti()->isEnabled());
+
+    work->Close();
+    EXPECT_EQ(enabledCommands(), 5);
+}
+
+TEST_F(MenuBarTest, QuitClosesTheRegistries)
+{
+    startProgram();
+    MenuBar1::instance()->item(QStringLiteral("ArchivioEsci"))->trigger();
+    EXPECT_TRUE(platform::Frame::instance()->quitRequested());
+    EXPECT_FALSE(App::instance().dbContrib->isOpen());
+    EXPECT_FALSE(App::instance().dbInterm->isOpen());
+}
+
+TEST_F(MenuBarTest, ReadmeOpensWhenPresentAndNothingHappensOtherwise)
+{
+    QStringList opened;
+    platform::Desktop::setOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    startProgram();
+    QAction* readme = MenuBar1::instance()->item(QStringLiteral("HelpQuorvelLeggimi"));
+    readme->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    QFile file(programFile(QStringLiteral("Quorvel Leggimi!.rtf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    readme->trigger();
+    EXPECT_EQ(opened, QStringList{programFile(QStringLiteral("Quorvel Leggimi!.rtf"))});
+    platform::Desktop::setOpener({});
+}
+
+TEST_F(MenuBarTest, FileTypesDescribeArchiveAndTelematicFile)
+{
+    startProgram();
+    EXPECT_EQ(FileTypes1::DBase().filter(), QStringLiteral("Archivio di Quorvel (*.arcqv)"));
+    EXPECT_EQ(FileTypes1::DBase().MacType, QStringLiteral("QVdb"));
+    EXPECT_EQ(FileTypes1::DBase().MacCreator, QStringLiteral("QVap"));
+    EXPECT_EQ(FileTypes1::DBase2().filter(), QStringLiteral("File Telematico di Quorvel (*.grd00)"));
+    EXPECT_TRUE(FileTypes1::DBase2().MacType.isEmpty());
+    EXPECT_TRUE(FileTypes1::DBase2().MacCreator.isEmpty());
+}
+
+using AboutTest = AppFixture;
+
+TEST_F(AboutTest, VersionLineIsComposedOncePerWindow)
+{
+    startProgram();
+    const QString line = QStringLiteral("Versione ") + QStringLiteral(QUORVEL_VERSION);
+    Info* about = Info::instance();
+    EXPECT_EQ(about->StaticText1->text(), line);
+
+    MenuBar1::instance()->item(QStringLiteral("ArchivioInfosuQuorvel"))->trigger();
+    EXPECT_EQ(Info::instance(), about) << "no second about window";
+    EXPECT_EQ(about->StaticText1->text(), line);
+
+    QTest::keyClick(about, Qt::Key_Return);
+    EXPECT_TRUE(about->isClosed()) << "Return presses OK";
+    MenuBar1::instance()->item(QStringLiteral("ArchivioInfosuQuorvel"))->trigger();
+    EXPECT_NE(Info::instance(), about);
+    EXPECT_EQ(Info::instance()->StaticText1->text(), line);
+}
+
+TEST_F(AboutTest, MissingPictureShowsNothingUntilItIsPutInPlace)
+{
+    startProgram();
+    EXPECT_TRUE(Info::instance()->ImageWell1->pixmap().isNull());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    Info::instance()->PushButton1->click();
+
+    QDir(folder.path()).mkpath(QStringLiteral("Resources"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(folder.file(QStringLiteral("Resources/quorvelo.jpg")), "JPG"));
+    Info::instance();
+    EXPECT_EQ(Info::instance()->ImageWell1->pixmap().size(), QSize(40, 30));
+}
+
+} // namespace
