@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 
 namespace platform {
 
@@ -43,7 +44,13 @@ void Frame::destroy()
     delete g_frame.data();
 }
 
-void Frame::maximize() { showMaximized(); }
+void Frame::maximize()
+{
+    // Without a window manager (a bare X server) the maximised state alone does nothing.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+}
 
 Window* Frame::frontWindow() const
 {

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <map>
 
@@ -79,6 +81,14 @@ void Window::Show()
         m_sub->raise();
         Frame::instance()->mdiArea()->setActiveSubWindow(m_sub);
     } else {
+        if (!isVisible()) {
+            // A dialog opens over the middle of the frame (of the screen while the frame is
+            // not shown yet: the frame is maximised over it at start).
+            QRect area = Frame::instance()->geometry();
+            if (!Frame::instance()->isVisible() && QGuiApplication::primaryScreen())
+                area = QGuiApplication::primaryScreen()->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
         show();
         raise();
         activateWindow();
