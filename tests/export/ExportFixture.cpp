@@ -1,0 +1,125 @@
+#include "ExportFixture.h"
+
+#include "TestSupport.h"
+
+using namespace Qt::StringLiterals;
+
+namespace exporttest {
+
+namespace {
+constexpr int kRecordLength = 1800;
+}
+
+ExpectedRecord::ExpectedRecord(char type) : m_bytes(kRecordLength, ' ')
+{
+    m_bytes[0] = type;
+    m_bytes[1797] = 'A';
+    m_bytes[1798] = '\r';
+    m_bytes[1799] = '\n';
+}
+
+ExpectedRecord& ExpectedRecord::at(int position, const QString& text)
+{
+    // Data fields stop at 1797; a field beyond it is a slip in the test itself.
+    EXPECT_GE(position, 1);
+    EXPECT_LE(position + text.size() - 1, 1797) << "field at " << position << " runs past 1797";
+    const QByteArray latin1 = text.toLatin1();
+    for (qsizetype i = 0; i < latin1.size() && position - 1 + i < 1797; ++i)
+        m_bytes[position - 1 + i] = latin1[i];
+    return *this;
+}
+
+ExpectedRecord& ExpectedRecord::at(std::initializer_list<std::pair<int, QString>> fields)
+{
+    for (const auto& [position, text] : fields)
+        at(position, text);
+    return *this;
+}
+
+::testing::AssertionResult sameRecords(const QByteArray& actual,
+                                       const std::vector<ExpectedRecord>& expected)
+{
+    const qsizetype expectedSize = static_cast<qsizetype>(expected.size()) * kRecordLength;
+    for (size_t r = 0; r < expected.size(); ++r) {
+        const QByteArray want = expected[r].bytes();
+        const QByteArray got = actual.mid(static_cast<qsizetype>(r) * kRecordLength, kRecordLength);
+        for (qsizetype i = 0; i < kRecordLength; ++i) {
+            if (i >= got.size())
+                return ::testing::AssertionFailure()
+                    << "record " << r + 1 << " ends at position " << got.size() << " of 1800";
+            if (got[i] != want[i]) {
+                const qsizetype from = std::max<qsizetype>(0, i - 10);
+                return ::testing::AssertionFailure()
+                    << "record " << r + 1 << " differs at position " << i + 1 << ": expected '"
+                    << want.mid(from, 30).toStdString() << "', got '"
+                    << got.mid(from, 30).toStdString() << "' (from position " << from + 1 << ")";
+            }
+        }
+    }
+    if (actual.size() != expectedSize)
+        return ::testing::AssertionFailure() << "the output has " << actual.size()
+                                             << " bytes, expected " << expectedSize;
+    return ::testing::AssertionSuccess();
+}
+
+Databases::Databases() : m_folder(std::make_unique<testsupport::TempFolder>())
+{
+    m_contrib.setDatabaseFile(m_folder->file(u"Contribuenti.rsd"_s));
+    m_interm.setDatabaseFile(m_folder->file(u"Intermediari.rsd"_s));
+    m_archive.setDatabaseFile(m_folder->file(u"prova.arcqv"_s));
+    const auto create = [](platform::Database& db, std::initializer_list<QString> statements) {
+        EXPECT_TRUE(db.createDatabaseFile()) << db.errorMessage().toStdString();
+        for (const QString& sql : statements)
+            EXPECT_TRUE(db.execute(sql)) << db.errorMessage().toStdString();
+    };
+    create(m_contrib,
+           {u"CREATE TABLE Contribuenti (CodFisc TEXT UNIQUE, Cognome TEXT, Nome TEXT, Sesso TEXT, "
+            "DataNascita TEXT, ComunePF TEXT, ProvPF TEXT, Denominazione TEXT, ComunePNF TEXT, "
+            "ProvPNF TEXT); "_s,
+            u"CREATE TABLE Luoghi (IDContrib TEXT, ProvCCIAA TEXT, NumREA TEXT, ProgrREA TEXT, "
+            "AssIDREA TEXT, NumProvCCIAA TEXT, Comune TEXT, Prov TEXT, Indirizzo TEXT, Eccez TEXT, "
+            "Ventilaz TEXT);"_s});
+    create(m_interm, {u"CREATE TABLE Intermediari (CodFisc TEXT UNIQUE, Numero TEXT); "_s});
+    create(m_archive,
+           {u"CREATE TABLE Record0 (Contrib TEXT, IdContrib INTEGER, Tipo INTEGER, DataOpz TEXT, "
+            "Prot TEXT, Periodo INTEGER, Anno TEXT, Intermed TEXT, Impegno INTEGER, DataImp TEXT); "_s,
+            u"CREATE TABLE Luoghi (idLuogo INTEGER, Includi TEXT, Eccez TEXT, Ventilaz TEXT);"_s,
+            u"CREATE TABLE Dettaglio (idLuogo INTEGER, Data DATE, Assenza TEXT, ImpVV TEXT, "
+            "Imp04 TEXT, Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT);"_s});
+}
+
+Databases::~Databases() = default;
+
+qint64 Databases::insert(platform::Database& db, const QString& table, const Columns& columns)
+{
+    platform::DatabaseRecord record;
+    for (const auto& [name, value] : columns) {
+        if (value.typeId() == QMetaType::QDate)
+            record.dateColumn(name, value.toDate());
+        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            record.integerColumn(name, value.toLongLong());
+        else
+            record.column(name, value.toString());
+    }
+    EXPECT_TRUE(db.insertRecord(table, record)) << db.errorMessage().toStdString();
+    const qint64 id = db.lastRowId();
+    EXPECT_TRUE(db.commit());
+    return id;
+}
+
+std::unique_ptr<platform::RecordSet> Databases::header()
+{
+    return m_archive.select(u"SELECT * from Record0"_s);
+}
+
+std::unique_ptr<platform::RecordSet> Databases::taxpayer(const QString& codFisc)
+{
+    return m_contrib.select(u"SELECT * FROM Contribuenti WHERE CodFisc=?"_s, {codFisc});
+}
+
+std::unique_ptr<platform::RecordSet> Databases::days(qint64 idLuogo)
+{
+    return m_archive.select(u"SELECT * FROM Dettaglio WHERE idLuogo=? ORDER BY Data"_s, {idLuogo});
+}
+
+} // namespace exporttest

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+class TempFolder;
+}
+
+namespace exporttest {
+
+// A record as it must appear in the file, worked out by hand from its layout: 1800 characters,
+// spaces wherever no field is set, "A" at 1798, CR LF at 1799-1800. Fields are placed by their
+// first position, counted from 1 as the layouts count them.
+class ExpectedRecord {
+public:
+    explicit ExpectedRecord(char type);
+    ExpectedRecord& at(int position, const QString& text);
+    ExpectedRecord& at(std::initializer_list<std::pair<int, QString>> fields);
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// Checks that `actual` is exactly the given records, naming the record and the first position
+// that differs.
+::testing::AssertionResult sameRecords(const QByteArray& actual,
+                                       const std::vector<ExpectedRecord>& expected);
+
+using Columns = std::vector<std::pair<QString, QVariant>>;
+
+// The taxpayer and intermediary registries and one communication archive, created with the
+// program's own CREATE statements in a temporary folder.
+class Databases {
+public:
+    Databases();
+    ~Databases();
+
+    platform::Database& contrib() { return m_contrib; }
+    platform::Database& interm() { return m_interm; }
+    platform::Database& archive() { return m_archive; }
+
+    // Inserts a row (a QDate becomes a date column) and commits; returns its ROWID.
+    static qint64 insert(platform::Database& db, const QString& table, const Columns& columns);
+
+    std::unique_ptr<platform::RecordSet> header();
+    std::unique_ptr<platform::RecordSet> taxpayer(const QString& codFisc);
+    std::unique_ptr<platform::RecordSet> days(qint64 idLuogo);
+
+private:
+    std::unique_ptr<testsupport::TempFolder> m_folder;
+    platform::Database m_contrib;
+    platform::Database m_interm;
+    platform::Database m_archive;
+};
+
+} // namespace exporttest
