@@ -4,12 +4,14 @@
 #include "app/MenuBar1.h"
 #include "app/WorkingWindow.h"
 #include "platform/Database.h"
+#include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Frame.h"
 
 #include "support/AppFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -259,6 +261,38 @@ TEST_F(MenuBarTest, FileTypesDescribeArchiveAndTelematicFile)
     EXPECT_EQ(FileTypes1::DBase2().filter(), QStringLiteral("File Telematico di Quorvel (*.grd00)"));
     EXPECT_TRUE(FileTypes1::DBase2().MacType.isEmpty());
     EXPECT_TRUE(FileTypes1::DBase2().MacCreator.isEmpty());
+}
+
+TEST_F(MenuBarTest, EditingCommandsActOnTheFocusedField)
+{
+    startProgram();
+    Info::instance()->Close();
+    StandIn* work = StandIn::instance();
+    auto* field = new platform::TextField(work);
+    field->setMask(QStringLiteral(">"));
+    field->show();
+    work->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 1000));
+    auto run = [](const char* name) { MenuBar1::instance()->item(QString::fromLatin1(name))->trigger(); };
+
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    run("EditSelectAll");
+    EXPECT_EQ(field->selectedText(), QStringLiteral("ABC"));
+    run("EditCut");
+    EXPECT_EQ(field->text(), QString());
+    run("EditPaste");
+    run("EditPaste");
+    EXPECT_EQ(field->text(), QStringLiteral("ABCABC"));
+    run("EditUndo");
+    EXPECT_EQ(field->text(), QStringLiteral("ABC"));
+    field->setSelection(0, 1);
+    run("EditCopy");
+    run("EditClear");
+    EXPECT_EQ(field->text(), QStringLiteral("BC"));
+    field->setCursorPosition(2);
+    run("EditPaste");
+    EXPECT_EQ(field->text(), QStringLiteral("BCA"));
 }
 
 using AboutTest = AppFixture;
