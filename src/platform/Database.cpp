@@ -348,25 +348,18 @@ bool Database::insertRecord(const QString& table, const DatabaseRecord& record)
 
 qint64 Database::lastRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
-bool Database::commit()
-{
-    clearError();
-    if (!m_db || sqlite3_get_autocommit(m_db))
-        return m_db != nullptr;
-    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        setError(rc);
-        return false;
-    }
-    return true;
-}
+bool Database::commit() { return endTransaction("COMMIT"); }
 
-bool Database::rollback()
+bool Database::rollback() { return endTransaction("ROLLBACK"); }
+
+bool Database::endTransaction(const char* statement)
 {
     clearError();
-    if (!m_db || sqlite3_get_autocommit(m_db))
-        return m_db != nullptr;
-    const int rc = sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!m_db)
+        return false;
+    if (sqlite3_get_autocommit(m_db))
+        return true; // nothing pending
+    const int rc = sqlite3_exec(m_db, statement, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         setError(rc);
         return false;

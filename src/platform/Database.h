@@ -114,6 +114,7 @@ private:
     bool open(int flags);
     sqlite3_stmt* prepare(const QString& sql, const SqlValues& values);
     bool beginIfNeeded(const QString& sql);
+    bool endTransaction(const char* statement);
     void setError(int code);
     void clearError();
 
