@@ -1,0 +1,219 @@
+#include "registries/TaxpayerRecord.h"
+
+#include "common/Module1.h"
+#include "platform/Database.h"
+#include "platform/Dates.h"
+
+namespace {
+
+constexpr int kPersonCode = 16;
+constexpr int kCompanyCode = 11;
+
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+bool codeAccepted(const QString& code)
+{
+    if (code.size() == kPersonCode)
+        return Module1::ControllaCF(code);
+    if (code.size() == kCompanyCode)
+        return Module1::ControllaPIVA(code);
+    return false;
+}
+
+// The first failing check of one place, n counted from 1; empties the cells that do not
+// apply to the way the place is identified before its address is looked at.
+QString checkPlace(TaxpayerPlace& place, int n)
+{
+    const QString row = QString::number(n);
+    if (place.provCCIAA.size() < 2)
+        return QStringLiteral("Non è stata indicata la provincia della CCIAA dell'attività al rigo ") + row;
+    if (place.assIdREA) {
+        if (place.numREA.isEmpty() || place.progrREA.isEmpty())
+            return QStringLiteral("Non è stato indicato il numero e/o il progressivo REA dell'attività al rigo ") + row;
+        place.numProvCCIAA.clear();
+    } else {
+        if (place.numProvCCIAA.isEmpty())
+            return QStringLiteral("Non è stato indicato il numero provvisorio CCIAA dell'attività al rigo ") + row;
+        place.numREA.clear();
+        place.progrREA.clear();
+    }
+    if (place.comune.isEmpty() || place.prov.isEmpty() || place.indirizzo.isEmpty())
+        return QStringLiteral("Non sono stati indicati i dati completi dell'indirizzo dell'attività al rigo ") + row;
+    return {};
+}
+
+void setTaxpayerColumns(platform::RecordSet& row, const TaxpayerRecord& r)
+{
+    row.setField(QStringLiteral("CodFisc"), r.codFisc);
+    row.setField(QStringLiteral("Cognome"), r.cognome);
+    row.setField(QStringLiteral("Nome"), r.nome);
+    row.setField(QStringLiteral("Sesso"), r.sesso);
+    row.setField(QStringLiteral("DataNascita"), r.dataNascita);
+    row.setField(QStringLiteral("ComunePF"), r.comunePF);
+    row.setField(QStringLiteral("ProvPF"), r.provPF);
+    row.setField(QStringLiteral("Denominazione"), r.denominazione);
+    row.setField(QStringLiteral("ComunePNF"), r.comunePNF);
+    row.setField(QStringLiteral("ProvPNF"), r.provPNF);
+}
+
+platform::DatabaseRecord taxpayerRow(const TaxpayerRecord& r)
+{
+    platform::DatabaseRecord row;
+    row.column(QStringLiteral("CodFisc"), r.codFisc);
+    row.column(QStringLiteral("Cognome"), r.cognome);
+    row.column(QStringLiteral("Nome"), r.nome);
+    row.column(QStringLiteral("Sesso"), r.sesso);
+    row.column(QStringLiteral("DataNascita"), r.dataNascita);
+    row.column(QStringLiteral("ComunePF"), r.comunePF);
+    row.column(QStringLiteral("ProvPF"), r.provPF);
+    row.column(QStringLiteral("Denominazione"), r.denominazione);
+    row.column(QStringLiteral("ComunePNF"), r.comunePNF);
+    row.column(QStringLiteral("ProvPNF"), r.provPNF);
+    return row;
+}
+
+bool insertPlaces(platform::Database& db, qint64 id, const TaxpayerRecord& r)
+{
+    const QString owner = QString::number(id);
+    for (const TaxpayerPlace& p : r.luoghi) {
+        platform::DatabaseRecord row;
+        row.column(QStringLiteral("IDContrib"), owner);
+        row.column(QStringLiteral("ProvCCIAA"), p.provCCIAA);
+        row.column(QStringLiteral("NumREA"), p.numREA);
+        row.column(QStringLiteral("ProgrREA"), p.progrREA);
+        row.column(QStringLiteral("AssIDREA"), boolText(p.assIdREA));
+        row.column(QStringLiteral("NumProvCCIAA"), p.numProvCCIAA);
+        row.column(QStringLiteral("Comune"), p.comune);
+        row.column(QStringLiteral("Prov"), p.prov);
+        row.column(QStringLiteral("Indirizzo"), p.indirizzo);
+        row.column(QStringLiteral("Eccez"), boolText(p.eccez));
+        row.column(QStringLiteral("Ventilaz"), boolText(p.ventilaz));
+        if (!db.insertRecord(QStringLiteral("Luoghi"), row))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString taxpayerSaveErrorMessage()
+{
+    return QStringLiteral("Codice fiscale già presente o Errore di registrazione nel database!");
+}
+
+QString checkTaxpayer(TaxpayerRecord& r)
+{
+    if (!codeAccepted(r.codFisc))
+        return QStringLiteral("Errore nel Codice Fiscale");
+
+    const bool person = r.codFisc.size() == kPersonCode;
+    if (person) {
+        if (r.cognome.isEmpty() || r.nome.isEmpty() || r.sessoRow < 1 || r.dataNascita.isEmpty()
+            || r.comunePF.isEmpty() || r.provPF.isEmpty())
+            return QStringLiteral("Errore nei dati anagrafici");
+        if (!platform::parseDate(r.dataNascita) || r.dataNascita.size() != 10)
+            return QStringLiteral("Errore nella data di nascita");
+    } else {
+        if (r.denominazione.isEmpty() || r.comunePNF.isEmpty() || r.provPNF.isEmpty())
+            return QStringLiteral("Errore nei dati societari");
+    }
+
+    if (person) {
+        r.denominazione.clear();
+        r.comunePNF.clear();
+        r.provPNF.clear();
+    } else {
+        r.cognome.clear();
+        r.nome.clear();
+        r.sessoRow = 0;
+        r.sesso.clear();
+        r.dataNascita.clear();
+        r.comunePF.clear();
+        r.provPF.clear();
+    }
+
+    if (r.luoghi.size() < 2)
+        return QStringLiteral("Indicare almeno due luoghi di attività");
+    for (size_t i = 0; i < r.luoghi.size(); ++i) {
+        const QString message = checkPlace(r.luoghi[i], static_cast<int>(i) + 1);
+        if (!message.isEmpty())
+            return message;
+    }
+    return {};
+}
+
+std::optional<StoredTaxpayer> loadTaxpayer(platform::Database& db, const QString& code)
+{
+    auto row = db.select(QStringLiteral("SELECT ROWID, * FROM Contribuenti WHERE CodFisc = ?"), {code});
+    if (!row || row->eof())
+        return std::nullopt;
+    StoredTaxpayer stored;
+    TaxpayerRecord& r = stored.record;
+    r.codFisc = row->fieldText(QStringLiteral("CodFisc"));
+    r.cognome = row->fieldText(QStringLiteral("Cognome"));
+    r.nome = row->fieldText(QStringLiteral("Nome"));
+    r.sessoRow = -1;
+    r.sesso = row->fieldText(QStringLiteral("Sesso"));
+    r.dataNascita = row->fieldText(QStringLiteral("DataNascita"));
+    r.comunePF = row->fieldText(QStringLiteral("ComunePF"));
+    r.provPF = row->fieldText(QStringLiteral("ProvPF"));
+    r.denominazione = row->fieldText(QStringLiteral("Denominazione"));
+    r.comunePNF = row->fieldText(QStringLiteral("ComunePNF"));
+    r.provPNF = row->fieldText(QStringLiteral("ProvPNF"));
+    stored.id = row->fieldInteger(QStringLiteral("ROWID"));
+
+    // Row id order is the order in which the places were saved.
+    auto places = db.select(QStringLiteral("SELECT * FROM Luoghi WHERE IDContrib = ? ORDER BY ROWID"),
+                            {QString::number(stored.id)});
+    const auto isTrue = [&](const char* column) {
+        return places->fieldText(QString::fromLatin1(column)) == QLatin1String("True");
+    };
+    for (; places && !places->eof(); places->moveNext()) {
+        TaxpayerPlace p;
+        p.provCCIAA = places->fieldText(QStringLiteral("ProvCCIAA"));
+        p.numREA = places->fieldText(QStringLiteral("NumREA"));
+        p.progrREA = places->fieldText(QStringLiteral("ProgrREA"));
+        p.assIdREA = isTrue("AssIDREA");
+        p.numProvCCIAA = places->fieldText(QStringLiteral("NumProvCCIAA"));
+        p.comune = places->fieldText(QStringLiteral("Comune"));
+        p.prov = places->fieldText(QStringLiteral("Prov"));
+        p.indirizzo = places->fieldText(QStringLiteral("Indirizzo"));
+        p.eccez = isTrue("Eccez");
+        p.ventilaz = isTrue("Ventilaz");
+        r.luoghi.push_back(p);
+    }
+    return stored;
+}
+
+TaxpayerSaveResult insertTaxpayer(platform::Database& db, const TaxpayerRecord& record)
+{
+    // One transaction: a taxpayer never stands in the registry without its places.
+    platform::TransactionGuard transaction(db);
+    if (!db.insertRecord(QStringLiteral("Contribuenti"), taxpayerRow(record)) || db.error())
+        return {};
+    auto row = db.select(QStringLiteral("SELECT ROWID FROM Contribuenti WHERE CodFisc = ?"), {record.codFisc});
+    if (!row || row->eof())
+        return {};
+    const qint64 id = row->fieldInteger(QStringLiteral("ROWID"));
+    if (!insertPlaces(db, id, record) || !transaction.commit())
+        return {};
+    return {TaxpayerSave::Saved, id};
+}
+
+TaxpayerSaveResult updateTaxpayer(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record)
+{
+    // One transaction: the old places go only together with the new ones coming in.
+    platform::TransactionGuard transaction(db);
+    auto row = db.select(QStringLiteral("SELECT ROWID, * FROM Contribuenti WHERE CodFisc = ?"), {originalCode});
+    if (!row || row->eof())
+        return {TaxpayerSave::Gone, 0};
+    const qint64 id = row->fieldInteger(QStringLiteral("ROWID"));
+    setTaxpayerColumns(*row, record);
+    if (!row->update(QStringLiteral("Contribuenti")) || db.error())
+        return {};
+    if (!db.execute(QStringLiteral("DELETE FROM Luoghi WHERE IDContrib = ?"), {QString::number(id)}))
+        return {};
+    if (!insertPlaces(db, id, record) || !transaction.commit())
+        return {};
+    return {TaxpayerSave::Saved, id};
+}
