@@ -1,12 +1,22 @@
 #pragma once
 
-#include "app/WorkingWindow.h"
+#include "registries/RegistryList.h"
 
-// The intermediary list (being built).
-class Intermediari : public WorkingWindow {
+// The intermediary list: every intermediary by code and C.A.F. register number.
+class Intermediari : public RegistryList {
     Q_OBJECT
 public:
     static Intermediari* instance();
+
+    platform::ListBox* lbIntermed;
+
+    void lbIntermed_Change();
+    void lbIntermed_DoubleClick();
+
+protected:
+    std::vector<RegistryRow> leggiRighe() override;
+    void eliminaRecord(const QString& codice) override;
+    void mostraScheda() override;
 
 private:
     friend Intermediari* platform::instanceOf<Intermediari>();

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/WorkingWindow.h"
+#include "registries/RegistryRow.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class App;
+class QPushButton;
+
+namespace platform {
+class ListBox;
+}
+
+// What tells one registry list from the other: its window, its list and the application
+// properties through which it hands the chosen record over to its form.
+struct RegistryListDesign {
+    QString title;
+    QString listName;
+    QStringList headings;
+    // The confirmation before a deletion; the code follows it directly.
+    QString deletePrompt;
+    // The form opens the chosen record (true) or a new one (false).
+    bool App::*modifica;
+    // The code of the record chosen by "Apri" or "Elimina...".
+    QString App::*codice;
+};
+
+// A list of the records of one registry by code, with "Elimina...", "Apri" and "Nuovo".
+// It keeps no data of its own: every activation reloads it from the registry, and after a
+// reload no row is selected. The form is reached only through its single instance, after the
+// chosen record has been handed over through the application object.
+class RegistryList : public WorkingWindow {
+    Q_OBJECT
+public:
+    QPushButton* pbElimina;
+    QPushButton* pbApri;
+    QPushButton* pbNuovo;
+
+    void pbElimina_Action();
+    void pbApri_Action();
+    void pbNuovo_Action();
+    void AggiornaLBox();
+
+protected:
+    explicit RegistryList(const RegistryListDesign& design);
+
+    platform::ListBox* lista() const { return m_lista; }
+    // The list's selection changed / it was double-clicked.
+    void selezioneCambiata();
+    void doppioClic();
+
+    void Event_Activate() override;
+
+    // The registry's rows in list order; none when the query fails.
+    virtual std::vector<RegistryRow> leggiRighe() = 0;
+    // Deletes the record with this code, all of it or nothing; nothing when no record has it.
+    virtual void eliminaRecord(const QString& codice) = 0;
+    // Shows the form through its single instance.
+    virtual void mostraScheda() = 0;
+
+private:
+    QString codiceSelezionato() const;
+
+    platform::ListBox* m_lista;
+    RegistryListDesign m_design;
+};

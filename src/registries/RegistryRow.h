@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// One row of a registry list: the record's code and the text shown beside it.
+struct RegistryRow {
+    QString codice;
+    QString testo;
+};

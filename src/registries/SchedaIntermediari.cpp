@@ -1,0 +1,95 @@
+#include "registries/SchedaIntermediari.h"
+
+#include "app/App.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "registries/IntermediariStore.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+SchedaIntermediari* SchedaIntermediari::instance() { return platform::instanceOf<SchedaIntermediari>(); }
+
+SchedaIntermediari::SchedaIntermediari() : WorkingWindow(QStringLiteral("Intermediari"), 375, 165)
+{
+    StaticText1 = new QLabel(QStringLiteral("Codice Fiscale"), this);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    // Narrower than the other label, so that the code field can grow to the left: at 117 pixels
+    // a 16-character code does not fit in the system font.
+    StaticText1->setGeometry(20, 14, 175, 20);
+
+    StaticText2 = new QLabel(QStringLiteral("Numero di iscrizione all'albo del C.A.F.\n"), this);
+    StaticText2->setObjectName(QStringLiteral("StaticText2"));
+    StaticText2->setGeometry(20, 72, 206, 39);
+    StaticText2->setWordWrap(true);
+    StaticText2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    efCodFisc = new platform::TextField(this);
+    efCodFisc->setObjectName(QStringLiteral("efCodFisc"));
+    efCodFisc->setGeometry(205, 13, 150, 22);
+    efCodFisc->setMask(QStringLiteral(">"));
+    efCodFisc->setLimitText(16);
+
+    efNum = new platform::TextField(this);
+    efNum->setObjectName(QStringLiteral("efNum"));
+    efNum->setGeometry(238, 70, 45, 22);
+    efNum->setMask(QStringLiteral("99999"));
+    efNum->setLimitText(5);
+
+    pbAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    pbAnnulla->setObjectName(QStringLiteral("pbAnnulla"));
+    pbAnnulla->setGeometry(20, 123, 80, 22);
+    setCancelButton(pbAnnulla);
+
+    pbOK = new QPushButton(QStringLiteral("OK"), this);
+    pbOK->setObjectName(QStringLiteral("pbOK"));
+    pbOK->setGeometry(275, 123, 80, 22);
+    pbOK->setDefault(true);
+    setDefaultButton(pbOK);
+
+    setTabOrder(efCodFisc, efNum);
+    setTabOrder(efNum, pbAnnulla);
+    setTabOrder(pbAnnulla, pbOK);
+
+    connect(pbAnnulla, &QPushButton::clicked, this, &SchedaIntermediari::pbAnnulla_Action);
+    connect(pbOK, &QPushButton::clicked, this, &SchedaIntermediari::pbOK_Action);
+}
+
+void SchedaIntermediari::Event_Open()
+{
+    const App& app = App::instance();
+    if (!app.IntermediariModifica)
+        return;
+    // A code that is no longer there leaves the form empty, as for a new intermediary.
+    const auto dati = IntermediariStore::carica(*app.dbInterm, app.IntermediariCF);
+    if (!dati)
+        return;
+    m_modifica = true;
+    m_codice = app.IntermediariCF;
+    efCodFisc->setText(dati->CodFisc);
+    efNum->setText(dati->Numero);
+}
+
+void SchedaIntermediari::pbOK_Action()
+{
+    const IntermediariStore::Intermediario dati{efCodFisc->text(), efNum->text()};
+    if (!IntermediariStore::codiceValido(dati.CodFisc)) {
+        platform::Dialogs::message(QStringLiteral("Errore nel Codice Fiscale"));
+        return;
+    }
+    platform::Database& db = *App::instance().dbInterm;
+    const auto esito = m_modifica ? IntermediariStore::aggiorna(db, m_codice, dati)
+                                  : IntermediariStore::inserisci(db, dati);
+    if (esito == IntermediariStore::Esito::Rifiutato) {
+        platform::Dialogs::message(QStringLiteral("Codice fiscale già presente o Errore di registrazione nel database!"));
+        return;
+    }
+    // Saved, or the intermediary was deleted meanwhile and there is nothing left to update.
+    Close();
+}
+
+void SchedaIntermediari::pbAnnulla_Action()
+{
+    App::instance().IntermediariModifica = false;
+    Close();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "support/AppFixture.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+namespace platform {
+class Database;
+class ListBox;
+class Window;
+} // namespace platform
+
+namespace liststest {
+
+// The program started with its real registries, the about window out of the way.
+class ListsFixture : public testsupport::AppFixture {
+protected:
+    void SetUp() override;
+
+    platform::Database& interm();
+    platform::Database& contrib();
+
+    // Runs a statement with bound values and commits it.
+    static void exec(platform::Database& db, const QString& sql, const QVariantList& values = {});
+    // The rows of a query, each as its columns joined by "|".
+    static QStringList rows(platform::Database& db, const QString& sql, const QVariantList& values = {});
+
+    // Whatever the list shows, one "code|text" per row.
+    static QStringList shown(const platform::ListBox* list);
+    static void clickRow(platform::ListBox* list, int row);
+    static void doubleClickRow(platform::ListBox* list, int row);
+    // The window in front.
+    static platform::Window* front();
+};
+
+} // namespace liststest
