@@ -117,12 +117,12 @@ void ListBox::applyWidths()
 {
     const int available = viewport()->width() > 0 ? viewport()->width() : width();
     for (int column = 0; column < columnCount() && column < m_widths.size(); ++column) {
-        const QString spec = m_widths.at(column).trimmed();
+        const QString width = m_widths.at(column).trimmed();
         int pixels;
-        if (spec.endsWith(QLatin1Char('%')))
-            pixels = static_cast<int>(available * spec.chopped(1).toDouble() / 100.0);
+        if (width.endsWith(QLatin1Char('%')))
+            pixels = static_cast<int>(available * width.chopped(1).toDouble() / 100.0);
         else
-            pixels = spec.toInt();
+            pixels = width.toInt();
         setColumnHidden(column, pixels == 0);
         if (pixels > 0)
             setColumnWidth(column, pixels);
