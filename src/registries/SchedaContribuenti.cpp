@@ -182,7 +182,8 @@ void SchedaContribuenti::efCodFisc_TextChange()
 
 void SchedaContribuenti::lbLuoghi_Open()
 {
-    // Widths in pixels; a column is never narrower than its heading, so every heading reads whole.
+    // Widths in pixels; a column is never narrower than its heading, so every heading reads whole,
+    // and the REA number column shows its nine digits whole.
     static const int designed[] = {70, 70, 70, 70, 70, 90, 40, 120, 50, 50};
     QStringList widths;
     for (int column = 0; column < lbLuoghi->columnCount(); ++column) {
@@ -190,7 +191,10 @@ void SchedaContribuenti::lbLuoghi_Open()
                                             ? platform::ListBox::ColumnType::CheckBox
                                             : platform::ListBox::ColumnType::TextField);
         const int heading = lbLuoghi->horizontalHeader()->sectionSizeHint(column);
-        widths << QString::number(std::max(designed[column], heading));
+        const int content = column == kNumREA
+                                ? lbLuoghi->fontMetrics().horizontalAdvance(QString(9, QLatin1Char('0'))) + 12
+                                : 0;
+        widths << QString::number(std::max({designed[column], heading, content}));
     }
     lbLuoghi->setColumnWidths(widths.join(QLatin1Char(',')));
 }
