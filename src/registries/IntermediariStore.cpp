@@ -1,6 +1,5 @@
 #include "registries/IntermediariStore.h"
 
-#include "common/Module1.h"
 #include "platform/Database.h"
 
 namespace IntermediariStore {
@@ -37,15 +36,6 @@ bool elimina(platform::Database& db, const QString& codice)
     if (!rs->deleteRecord(kTabella))
         return false;
     return transaction.commit();
-}
-
-bool codiceValido(const QString& codice)
-{
-    if (codice.size() == 16)
-        return Module1::ControllaCF(codice);
-    if (codice.size() == 11)
-        return Module1::ControllaPIVA(codice);
-    return false;
 }
 
 Esito inserisci(platform::Database& db, const Intermediario& dati)

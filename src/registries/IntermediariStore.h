@@ -26,10 +26,6 @@ std::optional<Intermediario> carica(platform::Database& db, const QString& codic
 // Deletes the intermediary with the code. False when nothing was deleted.
 bool elimina(platform::Database& db, const QString& codice);
 
-// A 16-character codice fiscale with the right check character, or an 11-digit code with the
-// right check digit.
-bool codiceValido(const QString& codice);
-
 enum class Esito {
     Salvato,   // written and committed
     Rifiutato, // the database refused the write (a code already present, among others)

@@ -4,6 +4,7 @@
 #include "common/Module1.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "registries/RegistryRules.h"
 #include "platform/ListBox.h"
 #include "registries/TaxpayerRecord.h"
 
@@ -361,7 +362,7 @@ void SchedaContribuenti::pbOK_Action()
     const TaxpayerSaveResult result = m_modifica ? updateTaxpayer(db, m_codiceAperto, record) : insertTaxpayer(db, record);
     switch (result.outcome) {
     case TaxpayerSave::Refused:
-        platform::Dialogs::message(taxpayerSaveErrorMessage());
+        platform::Dialogs::message(messaggioErroreRegistrazione());
         return;
     case TaxpayerSave::Gone:
         break; // deleted meanwhile: nothing to save to

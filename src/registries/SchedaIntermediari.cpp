@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "registries/IntermediariStore.h"
+#include "registries/RegistryRules.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -73,7 +74,7 @@ void SchedaIntermediari::Event_Open()
 void SchedaIntermediari::pbOK_Action()
 {
     const IntermediariStore::Intermediario dati{efCodFisc->text(), efNum->text()};
-    if (!IntermediariStore::codiceValido(dati.CodFisc)) {
+    if (!codiceFiscaleAccettato(dati.CodFisc)) {
         platform::Dialogs::message(QStringLiteral("Errore nel Codice Fiscale"));
         return;
     }
@@ -81,7 +82,7 @@ void SchedaIntermediari::pbOK_Action()
     const auto esito = m_modifica ? IntermediariStore::aggiorna(db, m_codice, dati)
                                   : IntermediariStore::inserisci(db, dati);
     if (esito == IntermediariStore::Esito::Rifiutato) {
-        platform::Dialogs::message(QStringLiteral("Codice fiscale già presente o Errore di registrazione nel database!"));
+        platform::Dialogs::message(messaggioErroreRegistrazione());
         return;
     }
     // Saved, or the intermediary was deleted meanwhile and there is nothing left to update.

@@ -1,24 +1,14 @@
 #include "registries/TaxpayerRecord.h"
 
-#include "common/Module1.h"
+#include "registries/RegistryRules.h"
 #include "platform/Database.h"
 #include "platform/Dates.h"
 
 namespace {
 
 constexpr int kPersonCode = 16;
-constexpr int kCompanyCode = 11;
 
 QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
-
-bool codeAccepted(const QString& code)
-{
-    if (code.size() == kPersonCode)
-        return Module1::ControllaCF(code);
-    if (code.size() == kCompanyCode)
-        return Module1::ControllaPIVA(code);
-    return false;
-}
 
 // The first failing check of one place, n counted from 1; empties the cells that do not
 // apply to the way the place is identified before its address is looked at.
@@ -96,14 +86,9 @@ bool insertPlaces(platform::Database& db, qint64 id, const TaxpayerRecord& r)
 
 } // namespace
 
-QString taxpayerSaveErrorMessage()
-{
-    return QStringLiteral("Codice fiscale già presente o Errore di registrazione nel database!");
-}
-
 QString checkTaxpayer(TaxpayerRecord& r)
 {
-    if (!codeAccepted(r.codFisc))
+    if (!codiceFiscaleAccettato(r.codFisc))
         return QStringLiteral("Errore nel Codice Fiscale");
 
     const bool person = r.codFisc.size() == kPersonCode;

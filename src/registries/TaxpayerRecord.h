@@ -42,9 +42,6 @@ struct TaxpayerRecord {
     std::vector<TaxpayerPlace> luoghi;
 };
 
-// Shown when the taxpayer cannot be written (its code taken by another taxpayer included).
-QString taxpayerSaveErrorMessage();
-
 // Runs the checks in their fixed order and returns the message of the first one that fails,
 // or an empty text when all pass. On the way it empties the other kind's fields and, row by
 // row, the REA or provisional-number cells that do not apply; what it emptied before a

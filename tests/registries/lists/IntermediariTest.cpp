@@ -6,6 +6,7 @@
 #include "platform/ListBox.h"
 #include "registries/Intermediari.h"
 #include "registries/IntermediariStore.h"
+#include "registries/RegistryRules.h"
 #include "registries/SchedaIntermediari.h"
 
 #include <QPushButton>
@@ -361,7 +362,7 @@ TEST_F(IntermediariTest, FormOnACodeNoLongerThereOpensEmptyAsANewOne)
 
 TEST(IntermediariStoreTest, CodeCheckAsksEachTestOnlyForItsLength)
 {
-    using IntermediariStore::codiceValido;
+    const auto codiceValido = codiceFiscaleAccettato;
     EXPECT_TRUE(codiceValido(kPersona));
     EXPECT_TRUE(codiceValido(kSocieta));
     // Eleven valid digits padded to another length, or a valid code cut short, are refused.

@@ -1,0 +1,17 @@
+#include "registries/RegistryRules.h"
+
+#include "common/Module1.h"
+
+bool codiceFiscaleAccettato(const QString& code)
+{
+    if (code.size() == 16)
+        return Module1::ControllaCF(code);
+    if (code.size() == 11)
+        return Module1::ControllaPIVA(code);
+    return false;
+}
+
+QString messaggioErroreRegistrazione()
+{
+    return QStringLiteral("Codice fiscale già presente o Errore di registrazione nel database!");
+}
