@@ -17,8 +17,6 @@ public:
     void setLimitText(int limit);
     int limitText() const { return m_limit; }
 
-    // Selects `length` characters from `start`.
-    void setSelection(int start, int length) { QLineEdit::setSelection(start, length); }
     int selStart() const;
     int selLength() const { return static_cast<int>(selectedText().size()); }
 

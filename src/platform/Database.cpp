@@ -73,6 +73,15 @@ int collectRows(sqlite3_stmt* stmt, QStringList& columns, std::vector<std::vecto
     return rc;
 }
 
+// Binds `values` to the statement's parameters in order.
+int bindAll(sqlite3_stmt* stmt, const SqlValues& values)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        if (const int rc = bindValue(stmt, static_cast<int>(i) + 1, values[i]); rc != SQLITE_OK)
+            return rc;
+    return SQLITE_OK;
+}
+
 } // namespace
 
 // --- RecordSet --------------------------------------------------------------------------
@@ -277,13 +286,11 @@ sqlite3_stmt* Database::prepare(const QString& sql, const SqlValues& values)
         sqlite3_finalize(stmt);
         return nullptr;
     }
-    for (size_t i = 0; i < values.size(); ++i) {
-        rc = bindValue(stmt, static_cast<int>(i) + 1, values[i]);
-        if (rc != SQLITE_OK) {
-            setError(rc);
-            sqlite3_finalize(stmt);
-            return nullptr;
-        }
+    rc = bindAll(stmt, values);
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        sqlite3_finalize(stmt);
+        return nullptr;
     }
     return stmt;
 }
@@ -390,12 +397,9 @@ std::unique_ptr<RecordSet> PreparedQuery::select(const SqlValues& values)
     }
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
-    for (size_t i = 0; i < values.size(); ++i) {
-        const int rc = bindValue(m_stmt, static_cast<int>(i) + 1, values[i]);
-        if (rc != SQLITE_OK) {
-            m_db.setError(rc);
-            return nullptr;
-        }
+    if (const int rc = bindAll(m_stmt, values); rc != SQLITE_OK) {
+        m_db.setError(rc);
+        return nullptr;
     }
     QStringList columns;
     std::vector<std::vector<QVariant>> rows;

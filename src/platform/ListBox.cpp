@@ -155,8 +155,6 @@ ListBox::ColumnType ListBox::columnType(int column) const
     return column >= 0 && column < m_types.size() ? m_types.at(column) : ColumnType::Default;
 }
 
-QTableWidgetItem* ListBox::itemAt(int row, int column) const { return item(row, column); }
-
 QTableWidgetItem* ListBox::ensureItem(int row, int column)
 {
     QTableWidgetItem* cellItem = item(row, column);
@@ -200,7 +198,7 @@ void ListBox::deleteAllRows()
 
 QString ListBox::cell(int row, int column) const
 {
-    const QTableWidgetItem* cellItem = itemAt(row, column);
+    const QTableWidgetItem* cellItem = item(row, column);
     return cellItem ? cellItem->text() : QString();
 }
 
@@ -215,7 +213,7 @@ void ListBox::setCell(int row, int column, const QString& text)
 
 bool ListBox::cellCheck(int row, int column) const
 {
-    const QTableWidgetItem* cellItem = itemAt(row, column);
+    const QTableWidgetItem* cellItem = item(row, column);
     return cellItem && cellItem->checkState() == Qt::Checked;
 }
 
@@ -230,7 +228,7 @@ void ListBox::setCellCheck(int row, int column, bool checked)
 
 qint64 ListBox::cellTag(int row, int column) const
 {
-    const QTableWidgetItem* cellItem = itemAt(row, column);
+    const QTableWidgetItem* cellItem = item(row, column);
     return cellItem ? cellItem->data(kCellTagRole).toLongLong() : 0;
 }
 
@@ -245,7 +243,7 @@ void ListBox::setCellTag(int row, int column, qint64 tag)
 
 qint64 ListBox::rowTag(int row) const
 {
-    const QTableWidgetItem* cellItem = itemAt(row, 0);
+    const QTableWidgetItem* cellItem = item(row, 0);
     return cellItem ? cellItem->data(kRowTagRole).toLongLong() : 0;
 }
 

@@ -91,7 +91,6 @@ protected:
 
 private:
     friend class CellDelegate;
-    QTableWidgetItem* itemAt(int row, int column) const;
     QTableWidgetItem* ensureItem(int row, int column);
     void applyWidths();
     void editorOpened(TextField* editor, int row, int column);

@@ -67,7 +67,6 @@ void Window::create(std::type_index type)
     openControls();
     if (!m_closed)
         Event_Open();
-    m_created = true;
     if (!m_closed)
         Show();
 }

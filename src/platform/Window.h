@@ -75,7 +75,6 @@ private:
     QPointer<QAbstractButton> m_defaultButton;
     QPointer<QAbstractButton> m_cancelButton;
     std::type_index m_type = typeid(Window);
-    bool m_created = false;
     bool m_closed = false;
 };
 
