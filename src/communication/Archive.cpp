@@ -1,0 +1,195 @@
+#include "communication/Archive.h"
+
+#include "platform/Dates.h"
+#include "platform/FileType.h"
+#include "platform/Files.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using platform::DatabaseRecord;
+using platform::TransactionGuard;
+
+namespace communication {
+
+namespace {
+
+const QString kTrue = u"True"_s;
+const QString kFalse = u"False"_s;
+
+QString boolText(bool value) { return value ? kTrue : kFalse; }
+
+// The amount columns of Dettaglio, in the order of DayRow::amounts.
+const std::array<QString, DayRow::AmountCount> kAmountColumns = {
+    u"ImpVV"_s, u"Imp04"_s, u"Imp10"_s, u"Imp20"_s, u"ImpNI"_s, u"ImpES"_s, u"ImpRP"_s,
+};
+
+// The header columns that the general data fill, written to a new row or over the stored one.
+template <class Row>
+void setGeneralColumns(Row& row, const GeneralData& d)
+{
+    row.integerColumn(u"Tipo"_s, d.kind);
+    row.column(u"DataOpz"_s, d.optionDate);
+    row.column(u"Prot"_s, d.replacedProtocol);
+    row.integerColumn(u"Periodo"_s, d.month);
+    row.column(u"Anno"_s, d.year);
+    row.column(u"Intermed"_s, d.intermediary);
+    row.integerColumn(u"Impegno"_s, d.commitment);
+    row.column(u"DataImp"_s, d.commitmentDate);
+}
+
+// Lets a record set's current row take the same column calls as a new record.
+struct EditedRow {
+    platform::RecordSet& rs;
+    void column(const QString& name, const QString& text) { rs.setField(name, text); }
+    void integerColumn(const QString& name, qint64 value) { rs.setField(name, value); }
+};
+
+} // namespace
+
+Archive::Archive(const QString& path) : m_db(path) {}
+
+bool Archive::fail(const platform::Database& db)
+{
+    m_errorCode = db.errorCode();
+    m_errorMessage = db.errorMessage();
+    return false;
+}
+
+bool Archive::open() { return m_db.connect() || fail(m_db); }
+
+bool Archive::create(const platform::FileType& type)
+{
+    if (!m_db.createDatabaseFile())
+        return fail(m_db);
+    platform::setMacTypeAndCreator(path(), type.MacType, type.MacCreator);
+    const QString statements[] = {
+        u"CREATE TABLE Record0 (Contrib TEXT, IdContrib INTEGER, Tipo INTEGER, DataOpz TEXT, Prot TEXT, "
+        "Periodo INTEGER, Anno TEXT, Intermed TEXT, Impegno INTEGER, DataImp TEXT); "_s,
+        u"CREATE TABLE Luoghi (idLuogo INTEGER, Includi TEXT, Eccez TEXT, Ventilaz TEXT);"_s,
+        u"CREATE TABLE Dettaglio (idLuogo INTEGER, Data DATE, Assenza TEXT, ImpVV TEXT, Imp04 TEXT, "
+        "Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT);"_s,
+    };
+    for (const QString& statement : statements) {
+        if (!m_db.execute(statement)) {
+            // A file without its tables is no archive: keep the reason, drop the file.
+            fail(m_db);
+            m_db.close();
+            QFile::remove(path());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Archive::readHeader(std::optional<StoredHeader>& stored)
+{
+    stored.reset();
+    auto rs = m_db.select(u"SELECT * from Record0"_s);
+    if (!rs)
+        return fail(m_db);
+    if (rs->eof())
+        return true;
+    stored.emplace();
+    stored->taxpayerCode = rs->fieldText(u"Contrib"_s);
+    GeneralData& d = stored->data;
+    d.kind = static_cast<int>(rs->fieldInteger(u"Tipo"_s));
+    d.optionDate = rs->fieldText(u"DataOpz"_s);
+    d.replacedProtocol = rs->fieldText(u"Prot"_s);
+    d.month = static_cast<int>(rs->fieldInteger(u"Periodo"_s));
+    d.year = rs->fieldText(u"Anno"_s);
+    d.intermediary = rs->fieldText(u"Intermed"_s);
+    d.commitment = static_cast<int>(rs->fieldInteger(u"Impegno"_s));
+    d.commitmentDate = rs->fieldText(u"DataImp"_s);
+    return true;
+}
+
+bool Archive::writeHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer)
+{
+    auto rs = m_db.select(u"SELECT * from Record0"_s);
+    if (!rs)
+        return fail(m_db);
+    TransactionGuard transaction(m_db);
+    if (rs->eof()) {
+        DatabaseRecord record;
+        if (taxpayer) {
+            record.column(u"Contrib"_s, taxpayer->code);
+            record.integerColumn(u"IdContrib"_s, taxpayer->id);
+        }
+        setGeneralColumns(record, data);
+        if (!m_db.insertRecord(u"Record0"_s, record))
+            return fail(m_db);
+    } else {
+        EditedRow row{*rs};
+        if (taxpayer) {
+            row.column(u"Contrib"_s, taxpayer->code);
+            row.integerColumn(u"IdContrib"_s, taxpayer->id);
+        }
+        setGeneralColumns(row, data);
+        if (!rs->update(u"Record0"_s))
+            return fail(m_db);
+    }
+    return transaction.commit() || fail(m_db);
+}
+
+bool Archive::rewritePlaces(const std::vector<IncludedPlace>& places, platform::Database& registry)
+{
+    platform::PreparedQuery marks(registry, u"SELECT Eccez,Ventilaz FROM Luoghi WHERE ROWID=?"_s);
+    TransactionGuard transaction(m_db);
+    if (!m_db.execute(u"DELETE from Luoghi"_s))
+        return fail(m_db);
+    for (const IncludedPlace& place : places) {
+        auto registryRow = marks.select({place.placeId});
+        if (!registryRow)
+            return fail(registry);
+        DatabaseRecord record;
+        record.integerColumn(u"idLuogo"_s, place.placeId);
+        record.column(u"Includi"_s, boolText(place.included));
+        // A place the registry no longer holds (re-saved or deleted meanwhile) keeps neither mark.
+        record.column(u"Eccez"_s, registryRow->eof() ? kFalse : registryRow->fieldText(u"Eccez"_s));
+        record.column(u"Ventilaz"_s, registryRow->eof() ? kFalse : registryRow->fieldText(u"Ventilaz"_s));
+        if (!m_db.insertRecord(u"Luoghi"_s, record))
+            return fail(m_db);
+    }
+    return transaction.commit() || fail(m_db);
+}
+
+bool Archive::rewriteDays(qint64 placeId, const std::vector<DayRow>& days)
+{
+    TransactionGuard transaction(m_db);
+    if (!m_db.execute(u"DELETE from Dettaglio WHERE idLuogo=?"_s, {placeId}))
+        return fail(m_db);
+    for (const DayRow& day : days) {
+        DatabaseRecord record;
+        record.integerColumn(u"idLuogo"_s, placeId);
+        record.dateColumn(u"Data"_s, day.date);
+        record.column(u"Assenza"_s, boolText(day.absent));
+        for (size_t i = 0; i < kAmountColumns.size(); ++i)
+            record.column(kAmountColumns[i], day.amounts[i]);
+        if (!m_db.insertRecord(u"Dettaglio"_s, record))
+            return fail(m_db);
+    }
+    return transaction.commit() || fail(m_db);
+}
+
+std::optional<std::vector<DayRow>> Archive::days(qint64 placeId)
+{
+    auto rs = m_db.select(u"SELECT * from Dettaglio WHERE idLuogo=? ORDER BY Data"_s, {placeId});
+    if (!rs) {
+        fail(m_db);
+        return std::nullopt;
+    }
+    std::vector<DayRow> days;
+    days.reserve(static_cast<size_t>(rs->rowCount()));
+    for (; !rs->eof(); rs->moveNext()) {
+        DayRow day;
+        day.date = rs->fieldDate(u"Data"_s);
+        day.absent = rs->fieldText(u"Assenza"_s) == kTrue;
+        for (size_t i = 0; i < kAmountColumns.size(); ++i)
+            day.amounts[i] = rs->fieldText(kAmountColumns[i]);
+        days.push_back(std::move(day));
+    }
+    return days;
+}
+
+} // namespace communication

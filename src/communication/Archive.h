@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace platform {
+struct FileType;
+}
+
+namespace communication {
+
+// The general data of a communication, as the header row stores them.
+struct GeneralData {
+    int kind = 0;                // Tipo: 0 ordinary, 1 adhesion, 2 revocation, 3 substitute
+    QString optionDate;          // DataOpz: date of adhesion or revocation, as typed
+    QString replacedProtocol;    // Prot: protocol of the communication a substitute replaces
+    int month = 0;               // Periodo: 0 = January
+    QString year;                // Anno: four digits
+    QString intermediary;        // Intermed: a codice fiscale or "Invio telematico diretto"
+    int commitment = 0;          // Impegno: the commitment popup's row, -1 for none
+    QString commitmentDate;      // DataImp
+};
+
+// The taxpayer columns of the header row: code and registry row id.
+struct TaxpayerRef {
+    QString code;
+    qint64 id = 0;
+};
+
+struct StoredHeader {
+    QString taxpayerCode;        // Contrib
+    GeneralData data;
+};
+
+// One day of one place, as the day grid holds it.
+struct DayRow {
+    enum Amount { VV, R04, R10, Ordinary, NI, ES, RP, AmountCount };
+
+    QDate date;
+    bool absent = true;          // "AS": no takings that day
+    std::array<QString, AmountCount> amounts; // as typed, unchanged
+};
+
+// One row of the places list as the archive keeps it.
+struct IncludedPlace {
+    qint64 placeId = 0;          // ROWID of the place in the registry's Luoghi
+    bool included = true;
+};
+
+// One communication archive file: its three tables, the single header row, the places of the
+// communication and the day rows of each place.
+//
+// Every rewrite is one transaction: all of it is stored or none of it. A method that fails
+// leaves the archive as it was and keeps the database's reason (`errorCode`, `errorMessage`).
+class Archive {
+public:
+    explicit Archive(const QString& path);
+
+    QString path() const { return m_db.databaseFile(); }
+    bool isOpen() const { return m_db.isOpen(); }
+    // Why the last failing call failed.
+    int errorCode() const { return m_errorCode; }
+    QString errorMessage() const { return m_errorMessage; }
+
+    // Opens an existing archive file (false: not a database, unreadable...).
+    bool open();
+    // Creates the file with its three tables and stamps it with the type's Mac codes. On
+    // failure no file is left behind.
+    bool create(const platform::FileType& type);
+    void close() { m_db.close(); }
+
+    // Reads the header row into `stored`, which stays empty when the archive has none yet.
+    // False when the table cannot be read (a file that is no archive).
+    bool readHeader(std::optional<StoredHeader>& stored);
+    // Writes the header row: inserted the first time, updated afterwards, so the table holds
+    // exactly one row. The taxpayer columns are written only when `taxpayer` is given.
+    bool writeHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer);
+
+    // Replaces the archive's places by `places`, in order, each with the exception and
+    // ventilation marks the taxpayer registry holds for it now.
+    bool rewritePlaces(const std::vector<IncludedPlace>& places, platform::Database& registry);
+
+    // Replaces the day rows of one place.
+    bool rewriteDays(qint64 placeId, const std::vector<DayRow>& days);
+    // The stored day rows of one place in date order; nothing when the query fails.
+    std::optional<std::vector<DayRow>> days(qint64 placeId);
+
+private:
+    // Keeps the reason `db` gives and returns false.
+    bool fail(const platform::Database& db);
+
+    platform::Database m_db;
+    int m_errorCode = 0;
+    QString m_errorMessage;
+};
+
+} // namespace communication

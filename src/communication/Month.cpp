@@ -1,0 +1,30 @@
+#include "communication/Month.h"
+
+using namespace Qt::StringLiterals;
+
+namespace communication {
+
+std::vector<QDate> daysOfMonth(int month, int year)
+{
+    std::vector<QDate> days;
+    const QDate first(year, month + 1, 1);
+    if (!first.isValid())
+        return days;
+    for (QDate day = first; day.month() == first.month(); day = day.addDays(1))
+        days.push_back(day);
+    return days;
+}
+
+QString ordinaryRateHeading(int month, int year)
+{
+    const int m = month + 1;
+    if (year == 2011 && m == 9)
+        return u"Imp.20/21%"_s;
+    if ((year == 2011 && m >= 10) || year == 2012 || (year == 2013 && m <= 9))
+        return u"Importo 21%"_s;
+    if ((year == 2013 && m >= 10) || year >= 2014)
+        return u"Importo 22%"_s;
+    return u"Importo 20%"_s;
+}
+
+} // namespace communication

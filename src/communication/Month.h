@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+// The calendar of a communication's month.
+namespace communication {
+
+// Every day of the month, first to last; `month` counts from 0 for January.
+std::vector<QDate> daysOfMonth(int month, int year);
+
+// The heading of the amount column at the ordinary VAT rate for the month: the rate was 20 %
+// until 16 September 2011, 21 % until 30 September 2013 and 22 % from 1 October 2013.
+QString ordinaryRateHeading(int month, int year);
+
+} // namespace communication

@@ -1,0 +1,83 @@
+#include "communication/Registry.h"
+
+#include "platform/Database.h"
+
+using namespace Qt::StringLiterals;
+
+namespace communication {
+
+namespace {
+
+const QString kTrue = u"True"_s;
+
+TaxpayerEntry entryOf(const platform::RecordSet& row)
+{
+    TaxpayerEntry entry;
+    entry.id = row.fieldInteger(u"ROWID"_s);
+    entry.code = row.fieldText(u"CodFisc"_s);
+    // The code's length alone tells a person (16 characters) from a company.
+    const QString name = entry.code.size() == 16
+                             ? row.fieldText(u"Cognome"_s) + u' ' + row.fieldText(u"Nome"_s)
+                             : row.fieldText(u"Denominazione"_s);
+    entry.text = entry.code + u" - "_s + name;
+    return entry;
+}
+
+} // namespace
+
+std::optional<TaxpayerEntry> findTaxpayer(platform::Database& registry, const QString& code)
+{
+    auto rs = registry.select(u"SELECT *,ROWID FROM Contribuenti WHERE CodFisc=?"_s, {code});
+    if (!rs || rs->eof())
+        return std::nullopt;
+    return entryOf(*rs);
+}
+
+std::optional<std::vector<TaxpayerEntry>> allTaxpayers(platform::Database& registry)
+{
+    auto rs = registry.select(u"SELECT *,ROWID FROM Contribuenti ORDER BY CodFisc"_s);
+    if (!rs)
+        return std::nullopt;
+    std::vector<TaxpayerEntry> entries;
+    for (; !rs->eof(); rs->moveNext())
+        entries.push_back(entryOf(*rs));
+    return entries;
+}
+
+std::optional<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qint64 taxpayerId)
+{
+    // IDContrib holds the taxpayer's row id as decimal text.
+    auto rs = registry.select(u"SELECT *,ROWID FROM Luoghi WHERE IDContrib=?"_s, {QString::number(taxpayerId)});
+    if (!rs)
+        return std::nullopt;
+    std::vector<PlaceEntry> places;
+    for (; !rs->eof(); rs->moveNext()) {
+        PlaceEntry place;
+        place.id = rs->fieldInteger(u"ROWID"_s);
+        place.text = rs->fieldText(u"Comune"_s) + u'(' + rs->fieldText(u"Prov"_s) + u") - "_s
+                     + rs->fieldText(u"Indirizzo"_s);
+        if (rs->fieldText(u"Ventilaz"_s) == kTrue)
+            place.text += u" (VENTILAZIONE)"_s;
+        places.push_back(place);
+    }
+    return places;
+}
+
+std::optional<bool> placeHasVentilation(platform::Database& registry, qint64 placeId)
+{
+    auto rs = registry.select(u"SELECT Ventilaz FROM Luoghi WHERE ROWID=?"_s, {placeId});
+    if (!rs || rs->eof())
+        return std::nullopt;
+    return rs->fieldText(u"Ventilaz"_s) == kTrue;
+}
+
+QStringList intermediaryCodes(platform::Database& intermediaries)
+{
+    QStringList codes;
+    auto rs = intermediaries.select(u"SELECT * FROM Intermediari ORDER BY CodFisc"_s);
+    for (; rs && !rs->eof(); rs->moveNext())
+        codes << rs->fieldText(u"CodFisc"_s);
+    return codes;
+}
+
+} // namespace communication

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+class Database;
+}
+
+// What the communication windows read of the two registries. Reads only.
+namespace communication {
+
+// A taxpayer as the communication windows list it.
+struct TaxpayerEntry {
+    qint64 id = 0;   // ROWID in Contribuenti
+    QString code;    // CodFisc
+    QString text;    // the code, " - ", then the surname and name of a person or the company name
+};
+
+// A place of business as the editor's places list shows it.
+struct PlaceEntry {
+    qint64 id = 0;   // ROWID in the registry's Luoghi
+    QString text;    // town(province) - address, " (VENTILAZIONE)" for a place under ventilation
+};
+
+// The taxpayer with this code; nothing when the registry holds none (or cannot be read).
+std::optional<TaxpayerEntry> findTaxpayer(platform::Database& registry, const QString& code);
+// Every taxpayer in code order; nothing when the registry cannot be read.
+std::optional<std::vector<TaxpayerEntry>> allTaxpayers(platform::Database& registry);
+// The places of a taxpayer, in the order the registry gives them; nothing when it cannot be read.
+std::optional<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qint64 taxpayerId);
+// Whether the place is under ventilation; nothing when the registry no longer holds it.
+std::optional<bool> placeHasVentilation(platform::Database& registry, qint64 placeId);
+// The codes of every intermediary in code order (none when the registry cannot be read).
+QStringList intermediaryCodes(platform::Database& intermediaries);
+
+} // namespace communication

@@ -1,0 +1,236 @@
+#include "CommunicationFixture.h"
+
+#include "communication/Archive.h"
+#include "platform/FileType.h"
+#include "platform/Files.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using communication::Archive;
+using communication::DayRow;
+using communication::GeneralData;
+using communication::IncludedPlace;
+using communication::StoredHeader;
+using communication::TaxpayerRef;
+
+namespace {
+
+const platform::FileType kArchiveType{u"Archivio di Quorvel"_s, u".arcqv"_s, u"QVdb"_s, u"QVap"_s};
+
+class ArchiveTest : public communicationtest::RegistryFixture {
+protected:
+    void SetUp() override
+    {
+        RegistryFixture::SetUp();
+        ASSERT_TRUE(archive.create(kArchiveType)) << archive.errorMessage().toStdString();
+        raw.setDatabaseFile(archive.path());
+        ASSERT_TRUE(raw.connect());
+    }
+
+    // A trigger that makes the archive refuse some writes, as a full disk would.
+    void refuse(const QString& when)
+    {
+        ASSERT_TRUE(raw.execute(u"CREATE TRIGGER refuse "_s + when + u" BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"_s))
+            << raw.errorMessage().toStdString();
+    }
+
+    static DayRow day(const QDate& date, bool absent, std::array<QString, DayRow::AmountCount> amounts = {})
+    {
+        DayRow row;
+        row.date = date;
+        row.absent = absent;
+        row.amounts = std::move(amounts);
+        return row;
+    }
+
+    Archive archive{folder.file(u"prova.arcqv"_s)};
+    // A second connection to the same file, to look at what is stored.
+    platform::Database raw;
+};
+
+TEST_F(ArchiveTest, ANewArchiveHoldsItsThreeTablesEmptyAndCarriesTheArchiveCodes)
+{
+    EXPECT_EQ(rows(raw, u"SELECT name AS c0, sql AS c1 FROM sqlite_master ORDER BY rowid"_s),
+              (QStringList{u"Record0|CREATE TABLE Record0 (Contrib TEXT, IdContrib INTEGER, Tipo INTEGER, DataOpz TEXT, "
+                           "Prot TEXT, Periodo INTEGER, Anno TEXT, Intermed TEXT, Impegno INTEGER, DataImp TEXT)"_s,
+                           u"Luoghi|CREATE TABLE Luoghi (idLuogo INTEGER, Includi TEXT, Eccez TEXT, Ventilaz TEXT)"_s,
+                           u"Dettaglio|CREATE TABLE Dettaglio (idLuogo INTEGER, Data DATE, Assenza TEXT, ImpVV TEXT, "
+                           "Imp04 TEXT, Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT)"_s}));
+    EXPECT_EQ(rows(raw, u"SELECT (SELECT count(*) FROM Record0) + (SELECT count(*) FROM Luoghi) "
+                        "+ (SELECT count(*) FROM Dettaglio) AS c0"_s),
+              QStringList{u"0"_s});
+    // Where the file system keeps extended attributes, the codes are there.
+    if (!platform::macType(archive.path()).isEmpty()) {
+        EXPECT_EQ(platform::macType(archive.path()), u"QVdb"_s);
+        EXPECT_EQ(platform::macCreator(archive.path()), u"QVap"_s);
+    }
+    std::optional<StoredHeader> header;
+    EXPECT_TRUE(archive.readHeader(header));
+    EXPECT_FALSE(header) << "no header row until the communication is first closed";
+}
+
+TEST_F(ArchiveTest, AFileThatCannotBeMadeOrIsNoArchiveIsRefusedWithItsReason)
+{
+    Archive nowhere(folder.file(u"manca/prova.arcqv"_s));
+    EXPECT_FALSE(nowhere.create(kArchiveType));
+    EXPECT_NE(nowhere.errorCode(), 0);
+    EXPECT_FALSE(QFile::exists(folder.file(u"manca/prova.arcqv"_s)));
+
+    Archive again(archive.path());
+    EXPECT_FALSE(again.create(kArchiveType)) << "an existing file is never overwritten";
+    EXPECT_TRUE(QFile::exists(archive.path()));
+
+    QFile junk(folder.file(u"testo.arcqv"_s));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    Archive notADatabase(junk.fileName());
+    EXPECT_FALSE(notADatabase.open());
+    EXPECT_EQ(notADatabase.errorCode(), 26);
+    EXPECT_EQ(notADatabase.errorMessage(), u"file is not a database"_s);
+
+    // A database without the header table: it opens, but it is no archive.
+    Archive registry(contrib.databaseFile());
+    ASSERT_TRUE(registry.open());
+    std::optional<StoredHeader> header;
+    EXPECT_FALSE(registry.readHeader(header));
+    EXPECT_EQ(registry.errorMessage(), u"no such table: Record0"_s);
+}
+
+TEST_F(ArchiveTest, TheHeaderRowIsInsertedOnceAndThenRewrittenInPlace)
+{
+    GeneralData first{1, u"15/03/2013"_s, QString(), 2, u"2013"_s, u"Invio telematico diretto"_s, -1, QString()};
+    ASSERT_TRUE(archive.writeHeader(first, TaxpayerRef{u"RSSMRA80A01H501U"_s, 7}));
+    EXPECT_EQ(rows(raw, u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, DataOpz AS c3, Prot AS c4, Periodo AS c5, "
+                        "Anno AS c6, Intermed AS c7, Impegno AS c8, DataImp AS c9, typeof(Tipo) AS c10, "
+                        "typeof(IdContrib) AS c11 FROM Record0"_s),
+              QStringList{u"RSSMRA80A01H501U|7|1|15/03/2013||2|2013|Invio telematico diretto|-1||integer|integer"_s});
+
+    // Without a taxpayer (no longer in the registry) the stored code and id stay as they were.
+    GeneralData second{3, QString(), u"12345678901234567"_s, 2, u"2013"_s, u"BNCGNN70B02F205X"_s, 2, u"01/04/2013"_s};
+    ASSERT_TRUE(archive.writeHeader(second, std::nullopt));
+    EXPECT_EQ(rows(raw, u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, DataOpz AS c3, Prot AS c4, Periodo AS c5, "
+                        "Anno AS c6, Intermed AS c7, Impegno AS c8, DataImp AS c9 FROM Record0"_s),
+              QStringList{u"RSSMRA80A01H501U|7|3||12345678901234567|2|2013|BNCGNN70B02F205X|2|01/04/2013"_s});
+
+    std::optional<StoredHeader> header;
+    ASSERT_TRUE(archive.readHeader(header));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->taxpayerCode, u"RSSMRA80A01H501U"_s);
+    EXPECT_EQ(header->data.kind, 3);
+    EXPECT_EQ(header->data.replacedProtocol, u"12345678901234567"_s);
+    EXPECT_EQ(header->data.month, 2);
+    EXPECT_EQ(header->data.year, u"2013"_s);
+    EXPECT_EQ(header->data.intermediary, u"BNCGNN70B02F205X"_s);
+    EXPECT_EQ(header->data.commitment, 2);
+    EXPECT_EQ(header->data.commitmentDate, u"01/04/2013"_s);
+}
+
+TEST_F(ArchiveTest, AHeaderRowTheFileRefusesLeavesTheStoredOneAsItWas)
+{
+    GeneralData data{0, QString(), QString(), 0, u"2013"_s, u"Invio telematico diretto"_s, 0, QString()};
+    refuse(u"BEFORE INSERT ON Record0"_s);
+    EXPECT_FALSE(archive.writeHeader(data, TaxpayerRef{u"RSSMRA80A01H501U"_s, 1}));
+    EXPECT_EQ(archive.errorMessage(), u"disco pieno"_s);
+    EXPECT_EQ(rows(raw, u"SELECT count(*) AS c0 FROM Record0"_s), QStringList{u"0"_s});
+
+    ASSERT_TRUE(raw.execute(u"DROP TRIGGER refuse"_s));
+    ASSERT_TRUE(archive.writeHeader(data, TaxpayerRef{u"RSSMRA80A01H501U"_s, 1}));
+    refuse(u"BEFORE UPDATE ON Record0"_s);
+    data.kind = 3;
+    EXPECT_FALSE(archive.writeHeader(data, std::nullopt));
+    EXPECT_EQ(rows(raw, u"SELECT Tipo AS c0 FROM Record0"_s), QStringList{u"0"_s});
+    // Nothing stays pending on the archive's connection: the next write is not held back.
+    ASSERT_TRUE(raw.execute(u"DROP TRIGGER refuse"_s));
+    EXPECT_TRUE(archive.writeHeader(data, std::nullopt));
+    EXPECT_EQ(rows(raw, u"SELECT Tipo AS c0 FROM Record0"_s), QStringList{u"3"_s});
+}
+
+TEST_F(ArchiveTest, PlacesAreStoredInListOrderWithTheRegistrysCurrentMarks)
+{
+    const qint64 who = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
+    const qint64 a = addPlace(who, u"ROMA"_s, u"RM"_s, u"VIA ROMA 1"_s, true, false);
+    const qint64 b = addPlace(who, u"MILANO"_s, u"MI"_s, u"CORSO COMO 2"_s, false, true);
+    const qint64 c = addPlace(who, u"TORINO"_s, u"TO"_s, u"VIA PO 3"_s);
+
+    ASSERT_TRUE(archive.rewritePlaces({{c, true}, {a, false}, {b, true}}, contrib));
+    const QString query = u"SELECT idLuogo AS c0, Includi AS c1, Eccez AS c2, Ventilaz AS c3 FROM Luoghi ORDER BY rowid"_s;
+    EXPECT_EQ(rows(raw, query), (QStringList{u"%1|True|False|False"_s.arg(c), u"%1|False|True|False"_s.arg(a),
+                                             u"%1|True|False|True"_s.arg(b)}));
+
+    // A mark changed in the registry is copied at the next rewrite; a place the registry no
+    // longer holds keeps neither mark.
+    exec(contrib, u"UPDATE Luoghi SET Eccez='True' WHERE ROWID=?"_s, {c});
+    exec(contrib, u"DELETE FROM Luoghi WHERE ROWID=?"_s, {b});
+    ASSERT_TRUE(archive.rewritePlaces({{c, true}, {b, true}}, contrib));
+    EXPECT_EQ(rows(raw, query), (QStringList{u"%1|True|True|False"_s.arg(c), u"%1|True|False|False"_s.arg(b)}));
+
+    ASSERT_TRUE(archive.rewritePlaces({}, contrib));
+    EXPECT_TRUE(rows(raw, query).isEmpty());
+}
+
+TEST_F(ArchiveTest, APlacesRewriteThatFailsHalfwayKeepsTheFormerPlaces)
+{
+    const qint64 who = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
+    const qint64 a = addPlace(who, u"ROMA"_s, u"RM"_s, u"VIA ROMA 1"_s);
+    const qint64 b = addPlace(who, u"MILANO"_s, u"MI"_s, u"CORSO COMO 2"_s);
+    ASSERT_TRUE(archive.rewritePlaces({{a, true}, {b, true}}, contrib));
+
+    refuse(u"BEFORE INSERT ON Luoghi WHEN NEW.idLuogo = %1"_s.arg(b));
+    EXPECT_FALSE(archive.rewritePlaces({{a, false}, {b, false}}, contrib));
+    EXPECT_EQ(archive.errorMessage(), u"disco pieno"_s);
+    EXPECT_EQ(rows(raw, u"SELECT idLuogo AS c0, Includi AS c1 FROM Luoghi ORDER BY rowid"_s),
+              (QStringList{u"%1|True"_s.arg(a), u"%1|True"_s.arg(b)}));
+}
+
+TEST_F(ArchiveTest, DaysComeBackAsSavedInDateOrderAndReplaceOnlyTheirPlace)
+{
+    std::vector<DayRow> april;
+    for (int d = 30; d >= 1; --d)
+        april.push_back(day(QDate(2012, 4, d), true));
+    april[0] = day(QDate(2012, 4, 30), false, {u""_s, u"  1,50"_s, u"-5"_s, u"000123456789"_s, u"x"_s, u""_s, u"abc def ghi jkl"_s});
+    april[29] = day(QDate(2012, 4, 1), false, {u"7"_s});
+    ASSERT_TRUE(archive.rewriteDays(10, april));
+    ASSERT_TRUE(archive.rewriteDays(11, {day(QDate(2012, 4, 2), true)}));
+    ASSERT_TRUE(archive.rewriteDays(10, april)) << "saving again replaces the rows";
+
+    EXPECT_EQ(rows(raw, u"SELECT idLuogo AS c0, count(*) AS c1 FROM Dettaglio GROUP BY idLuogo"_s),
+              (QStringList{u"10|30"_s, u"11|1"_s}));
+    // The day is stored as a date that sorts in calendar order.
+    EXPECT_EQ(rows(raw, u"SELECT Data AS c0, Assenza AS c1 FROM Dettaglio WHERE idLuogo=11"_s),
+              QStringList{u"2012-04-02|True"_s});
+
+    const auto stored = archive.days(10);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 30u);
+    for (int d = 1; d <= 30; ++d)
+        EXPECT_EQ((*stored)[static_cast<size_t>(d - 1)].date, QDate(2012, 4, d));
+    EXPECT_FALSE(stored->front().absent);
+    EXPECT_EQ(stored->front().amounts[DayRow::VV], u"7"_s);
+    EXPECT_TRUE((*stored)[1].absent);
+    const DayRow& last = stored->back();
+    EXPECT_FALSE(last.absent);
+    EXPECT_EQ(last.amounts, (std::array<QString, DayRow::AmountCount>{u""_s, u"  1,50"_s, u"-5"_s, u"000123456789"_s,
+                                                                       u"x"_s, u""_s, u"abc def ghi jkl"_s}));
+
+    // Only "True" marks a day without takings.
+    exec(raw, u"UPDATE Dettaglio SET Assenza='true' WHERE idLuogo=11"_s);
+    EXPECT_FALSE(archive.days(11)->front().absent);
+
+    ASSERT_TRUE(archive.rewriteDays(11, {}));
+    EXPECT_TRUE(archive.days(11)->empty());
+    EXPECT_EQ(archive.days(10)->size(), 30u);
+}
+
+TEST_F(ArchiveTest, ADaysRewriteThatFailsKeepsTheFormerDays)
+{
+    ASSERT_TRUE(archive.rewriteDays(10, {day(QDate(2013, 2, 1), false, {u"1"_s}), day(QDate(2013, 2, 2), true)}));
+    refuse(u"BEFORE INSERT ON Dettaglio WHEN NEW.Data = '2013-02-02'"_s);
+    EXPECT_FALSE(archive.rewriteDays(10, {day(QDate(2013, 2, 1), true), day(QDate(2013, 2, 2), false, {u"9"_s})}));
+    EXPECT_EQ(archive.errorMessage(), u"disco pieno"_s);
+    EXPECT_EQ(rows(raw, u"SELECT Data AS c0, Assenza AS c1, ImpVV AS c2 FROM Dettaglio ORDER BY Data"_s),
+              (QStringList{u"2013-02-01|False|1"_s, u"2013-02-02|True|"_s}));
+}
+
+} // namespace
