@@ -218,7 +218,8 @@ bool RecordSet::rowCondition(const QString& table, QString& where, SqlValues& va
             allColumns = false;
             continue;
         }
-        conditions << column + QStringLiteral(" IS ?");
+        conditions << QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                + QStringLiteral("\" IS ?");
         matchValues.push_back(row[static_cast<size_t>(i)]);
     }
     if (conditions.isEmpty()) {

@@ -93,9 +93,10 @@ private:
 // before it gives up with SQLITE_BUSY.
 //
 // Writes are pending until `commit`: the first insert, update or delete after a commit or a
-// rollback opens a transaction once it is ready to run (compiled, its values bound), so a group of changes committed together is all-or-nothing,
-// also when the process dies halfway. Schema statements (CREATE ...) are not held back: they
-// take effect at once, outside any pending group.
+// rollback opens a transaction once it is ready to run (compiled, its values bound), so a
+// group of changes committed together is all-or-nothing, also when the process dies halfway.
+// Schema statements (CREATE ...) are not held back: they take effect at once, outside any
+// pending group.
 class Database {
 public:
     Database() = default;
