@@ -93,8 +93,7 @@ void App::displayDatabaseError(platform::Database* db, bool rollback)
 {
     if (!db)
         return;
-    platform::Dialogs::message(QStringLiteral("Database Error: ") + QString::number(db->errorCode())
-                               + QStringLiteral("\n\n") + db->errorMessage());
+    platform::Dialogs::message(platform::databaseErrorText(*db));
     if (rollback)
         db->rollback();
 }

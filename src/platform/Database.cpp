@@ -1,5 +1,6 @@
 #include "platform/Database.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -7,6 +8,9 @@
 namespace platform {
 
 namespace {
+
+// How long a connection waits for another connection's lock on the file to go.
+constexpr int kBusyTimeoutMs = 2000;
 
 QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -26,6 +30,14 @@ QVariant columnValue(sqlite3_stmt* stmt, int i)
     }
 }
 
+// By byte length: a text is stored whole, also past a NUL character.
+int bindText(sqlite3_stmt* stmt, int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text64(stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 int bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -40,11 +52,9 @@ int bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
     case QMetaType::Double:
         return sqlite3_bind_double(stmt, index, value.toDouble());
     case QMetaType::QDate:
-        return sqlite3_bind_text(stmt, index, dateText(value.toDate()).toUtf8().constData(), -1,
-                                 SQLITE_TRANSIENT);
+        return bindText(stmt, index, dateText(value.toDate()));
     default:
-        return sqlite3_bind_text(stmt, index, value.toString().toUtf8().constData(), -1,
-                                 SQLITE_TRANSIENT);
+        return bindText(stmt, index, value.toString());
     }
 }
 
@@ -82,6 +92,13 @@ int bindAll(sqlite3_stmt* stmt, const SqlValues& values)
     return SQLITE_OK;
 }
 
+bool isRowidName(const QString& name)
+{
+    return name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("oid"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("_rowid_"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 // --- RecordSet --------------------------------------------------------------------------
@@ -98,6 +115,7 @@ void RecordSet::moveNext()
     if (!eof())
         ++m_row;
     m_edits.clear();
+    m_stored.reset();
 }
 
 int RecordSet::columnIndex(const QString& name) const
@@ -117,6 +135,11 @@ const QVariant& RecordSet::value(const QString& name) const
     if (eof() || col < 0)
         return none;
     return m_rows[static_cast<size_t>(m_row)][static_cast<size_t>(col)];
+}
+
+const std::vector<QVariant>& RecordSet::storedRow() const
+{
+    return m_stored ? *m_stored : m_rows[static_cast<size_t>(m_row)];
 }
 
 QString RecordSet::fieldText(const QString& name) const
@@ -149,40 +172,110 @@ QDate RecordSet::fieldDate(const QString& name) const
 
 void RecordSet::setField(const QString& name, const SqlValue& value)
 {
+    if (eof())
+        return;
+    if (!m_stored)
+        m_stored = m_rows[static_cast<size_t>(m_row)];
+    const int col = columnIndex(name);
+    if (col >= 0)
+        m_rows[static_cast<size_t>(m_row)][static_cast<size_t>(col)] = value;
     for (auto& edit : m_edits) {
-        if (edit.first == name) {
+        if (edit.first.compare(name, Qt::CaseInsensitive) == 0) {
             edit.second = value;
             return;
         }
     }
     m_edits.emplace_back(name, value);
-    const int col = columnIndex(name);
-    if (!eof() && col >= 0)
-        m_rows[static_cast<size_t>(m_row)][static_cast<size_t>(col)] = value;
+}
+
+bool RecordSet::rowCondition(const QString& table, QString& where, SqlValues& values)
+{
+    if (eof()) {
+        m_db.setError(SQLITE_MISUSE, QStringLiteral("The record set has no current row."));
+        return false;
+    }
+    const std::vector<QVariant>& row = storedRow();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (isRowidName(m_columns.at(i))) {
+            where = QStringLiteral("ROWID=?");
+            values = {row[static_cast<size_t>(i)]};
+            return true;
+        }
+    }
+
+    // No ROWID: the row is the one that holds the values read, over the selected columns that
+    // belong to the table ("IS" so that a NULL matches a NULL).
+    auto tableColumns = m_db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    if (!tableColumns)
+        return false;
+    QStringList conditions;
+    SqlValues matchValues;
+    bool allColumns = true;
+    for (; !tableColumns->eof(); tableColumns->moveNext()) {
+        const QString column = tableColumns->fieldText(QStringLiteral("name"));
+        const int i = columnIndex(column);
+        if (i < 0) {
+            allColumns = false;
+            continue;
+        }
+        conditions << QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                + QStringLiteral("\" IS ?");
+        matchValues.push_back(row[static_cast<size_t>(i)]);
+    }
+    if (conditions.isEmpty()) {
+        m_db.setError(SQLITE_MISUSE, QStringLiteral("The query selected no column of ") + table
+                                         + QStringLiteral(" by which to find its row."));
+        return false;
+    }
+    const QString match = QStringLiteral("SELECT ROWID FROM ") + table + QStringLiteral(" WHERE ")
+        + conditions.join(QStringLiteral(" AND "));
+    if (!allColumns) {
+        auto found = m_db.select(match + QStringLiteral(" LIMIT 2"), matchValues);
+        if (!found)
+            return false;
+        if (found->rowCount() > 1) {
+            m_db.setError(SQLITE_MISUSE, QStringLiteral("More than one row of ") + table
+                                             + QStringLiteral(" holds the values read: select ROWID to tell them apart."));
+            return false;
+        }
+    }
+    where = QStringLiteral("ROWID=(") + match + QLatin1Char(')');
+    values = std::move(matchValues);
+    return true;
 }
 
 bool RecordSet::update(const QString& table)
 {
-    if (m_edits.empty())
-        return true;
+    if (m_edits.empty() && !eof())
+        return true; // nothing to write
+    QString where;
+    SqlValues whereValues;
+    if (!rowCondition(table, where, whereValues))
+        return false;
     QStringList sets;
     SqlValues values;
     for (const auto& [column, v] : m_edits) {
         sets << column + QStringLiteral("=?");
         values.push_back(v);
     }
-    values.push_back(fieldInteger(QStringLiteral("ROWID")));
-    const bool ok = m_db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
-                                     + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ROWID=?"),
-                                 values);
+    values.insert(values.end(), whereValues.begin(), whereValues.end());
+    if (!m_db.changeOneRow(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
+                               + QStringLiteral(" WHERE ") + where,
+                           values))
+        return false;
+    // The row now holds what was written.
     m_edits.clear();
-    return ok;
+    m_stored.reset();
+    return true;
 }
 
 bool RecordSet::deleteRecord(const QString& table)
 {
-    return m_db.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ROWID=?"),
-                        {fieldInteger(QStringLiteral("ROWID"))});
+    QString where;
+    SqlValues values;
+    if (!rowCondition(table, where, values))
+        return false;
+    return m_db.changeOneRow(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, values);
 }
 
 // --- DatabaseRecord ---------------------------------------------------------------------
@@ -208,6 +301,12 @@ void Database::setError(int code)
     m_errorMessage = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
 }
 
+void Database::setError(int code, const QString& message)
+{
+    m_errorCode = code;
+    m_errorMessage = message;
+}
+
 bool Database::open(int flags)
 {
     close();
@@ -223,6 +322,7 @@ bool Database::open(int flags)
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // Opening is lazy in SQLite: read the schema now so that a file that is not a database
     // (or cannot be read) fails here rather than at the first query.
     char* message = nullptr;
@@ -276,19 +376,19 @@ sqlite3_stmt* Database::prepare(const QString& sql, const SqlValues& values)
         m_errorMessage = QStringLiteral("The database is not open.");
         return nullptr;
     }
-    if (!beginIfNeeded(sql))
-        return nullptr;
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = bindAll(stmt, values);
     if (rc != SQLITE_OK) {
         setError(rc);
         sqlite3_finalize(stmt);
         return nullptr;
     }
-    rc = bindAll(stmt, values);
-    if (rc != SQLITE_OK) {
-        setError(rc);
+    // Only a statement that will run opens the transaction: one that fails to compile or to
+    // bind must not leave a transaction behind.
+    if (!beginIfNeeded(sql)) {
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -355,7 +455,35 @@ bool Database::insertRecord(const QString& table, const DatabaseRecord& record)
 
 qint64 Database::lastRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
-bool Database::commit() { return endTransaction("COMMIT"); }
+bool Database::changeOneRow(const QString& sql, const SqlValues& values)
+{
+    if (!execute(sql, values))
+        return false;
+    if (sqlite3_changes(m_db) == 0) {
+        setError(SQLITE_NOTFOUND, QStringLiteral("The row is no longer in the table."));
+        return false;
+    }
+    return true;
+}
+
+bool Database::commit()
+{
+    if (endTransaction("COMMIT"))
+        return true;
+    // SQLite keeps the transaction open after a refused commit (a busy file, a deferred
+    // constraint): left so, its work would go out with the next, unrelated commit.
+    abandonTransaction();
+    return false;
+}
+
+void Database::abandonTransaction()
+{
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return;
+    const int rc = sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        setError(rc);
+}
 
 bool Database::rollback() { return endTransaction("ROLLBACK"); }
 
@@ -372,6 +500,15 @@ bool Database::endTransaction(const char* statement)
         return false;
     }
     return true;
+}
+
+QString databaseErrorText(const Database& db, const QString& file)
+{
+    QString text = QStringLiteral("Database Error: ") + QString::number(db.errorCode()) + QStringLiteral("\n\n")
+        + db.errorMessage();
+    if (!file.isEmpty())
+        text += QStringLiteral("\n\n") + QDir::toNativeSeparators(file);
+    return text;
 }
 
 // --- PreparedQuery ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,8 @@ using SqlValue = QVariant;
 using SqlValues = std::vector<SqlValue>;
 
 // The rows of a query. The set stands on its first row right after the select (or at its
-// end when the query found nothing); `moveNext` steps forward. Fields are read by column name.
+// end when the query found nothing); `moveNext` steps forward. Fields are read by column name,
+// compared without regard to case.
 class RecordSet {
 public:
     ~RecordSet();
@@ -37,11 +39,18 @@ public:
     // A date column, written as "yyyy-MM-dd" (a trailing time is ignored); invalid when empty.
     QDate fieldDate(const QString& name) const;
 
-    // Changes a field of the current row; `update` writes the changed fields back to the row
-    // of `table` whose ROWID the query selected (the query must select `ROWID`).
+    // Changes a field of the current row; `update` writes the changed fields back to that row
+    // of `table`, `deleteRecord` deletes it.
+    //
+    // The row is the one whose ROWID the query selected. When the query did not select ROWID,
+    // it is the row of `table` that still holds the values read, compared over the selected
+    // columns that are columns of `table`: when those are all of its columns, identical rows
+    // are interchangeable and any one of them is the row; when they are only some of them and
+    // more than one row holds the values, the row cannot be told and nothing is written.
+    // Writing to no row (it is gone, or the set is past its last row) is a failure, like any
+    // other, with the connection's error code and message set.
     void setField(const QString& name, const SqlValue& value);
     bool update(const QString& table);
-    // Deletes the current row from `table` (the query must select `ROWID`).
     bool deleteRecord(const QString& table);
 
 private:
@@ -50,11 +59,18 @@ private:
     RecordSet(Database& db, QStringList columns, std::vector<std::vector<QVariant>> rows);
     int columnIndex(const QString& name) const;
     const QVariant& value(const QString& name) const;
+    // The current row's values as they stand in the database (before any pending edit).
+    const std::vector<QVariant>& storedRow() const;
+    // Fills `where` and `values` with the condition that picks the current row of `table`;
+    // false, with the error set, when it cannot be told.
+    bool rowCondition(const QString& table, QString& where, SqlValues& values);
 
     Database& m_db;
     QStringList m_columns;
     std::vector<std::vector<QVariant>> m_rows;
     std::vector<std::pair<QString, QVariant>> m_edits;
+    // The current row as read, kept from its first edit until the edits are written.
+    std::optional<std::vector<QVariant>> m_stored;
     int m_row = 0;
 };
 
@@ -72,10 +88,15 @@ private:
 
 // One connection to one SQLite database file.
 //
+// Other connections may hold the same file (the export and the open command read an archive
+// the editor holds): a connection that finds the file locked waits a little for the lock to go
+// before it gives up with SQLITE_BUSY.
+//
 // Writes are pending until `commit`: the first insert, update or delete after a commit or a
-// rollback opens a transaction, so a group of changes committed together is all-or-nothing,
-// also when the process dies halfway. Schema statements (CREATE ...) are not held back: they
-// take effect at once, outside any pending group.
+// rollback opens a transaction once it is ready to run (compiled, its values bound), so a
+// group of changes committed together is all-or-nothing, also when the process dies halfway.
+// Schema statements (CREATE ...) are not held back: they take effect at once, outside any
+// pending group.
 class Database {
 public:
     Database() = default;
@@ -101,6 +122,8 @@ public:
     bool insertRecord(const QString& table, const DatabaseRecord& record);
     qint64 lastRowId() const;
 
+    // A commit that fails rolls the pending changes back, so that they never ride along with a
+    // later commit; the commit's error code and message stay for the caller.
     bool commit();
     bool rollback();
 
@@ -111,11 +134,18 @@ public:
 private:
     friend class RecordSet;
     friend class PreparedQuery;
+    friend class TransactionGuard;
     bool open(int flags);
     sqlite3_stmt* prepare(const QString& sql, const SqlValues& values);
     bool beginIfNeeded(const QString& sql);
     bool endTransaction(const char* statement);
+    // Runs a data change that must change exactly one row.
+    bool changeOneRow(const QString& sql, const SqlValues& values);
+    // Rolls back the pending changes after a failure, keeping that failure's error (unless
+    // the rollback itself fails).
+    void abandonTransaction();
     void setError(int code);
+    void setError(int code, const QString& message);
     void clearError();
 
     QString m_path;
@@ -142,14 +172,20 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// Rolls back the pending changes unless committed before it goes out of scope.
+// The text of the database error box: "Database Error: ", the connection's error code in
+// decimal, two line ends and its error message; when a file is given, two more line ends and
+// the file's path.
+QString databaseErrorText(const Database& db, const QString& file = QString());
+
+// Rolls back the pending changes unless committed before it goes out of scope; a commit that
+// fails counts as not committed. The error that made the work fail stays readable after it.
 class TransactionGuard {
 public:
     explicit TransactionGuard(Database& db) : m_db(db) {}
-    ~TransactionGuard() { if (!m_done) m_db.rollback(); }
+    ~TransactionGuard() { if (!m_done) m_db.abandonTransaction(); }
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
-    bool commit() { m_done = true; return m_db.commit(); }
+    bool commit() { return m_done = m_db.commit(); }
 
 private:
     Database& m_db;

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "platform/ListBox.h"
-#include "registries/IntermediariStore.h"
+#include "registries/IntermediaryStore.h"
 #include "registries/SchedaIntermediari.h"
 
 Intermediari* Intermediari::instance() { return platform::instanceOf<Intermediari>(); }
@@ -22,8 +22,8 @@ void Intermediari::lbIntermed_Change() { selezioneCambiata(); }
 
 void Intermediari::lbIntermed_DoubleClick() { doppioClic(); }
 
-std::vector<RegistryRow> Intermediari::leggiRighe() { return IntermediariStore::righe(*App::instance().dbInterm); }
+std::vector<RegistryRow> Intermediari::leggiRighe() { return IntermediaryStore::rows(*App::instance().dbInterm); }
 
-void Intermediari::eliminaRecord(const QString& codice) { IntermediariStore::elimina(*App::instance().dbInterm, codice); }
+void Intermediari::eliminaRecord(const QString& codice) { IntermediaryStore::remove(*App::instance().dbInterm, codice); }
 
 void Intermediari::mostraScheda() { SchedaIntermediari::instance()->Show(); }

@@ -6,7 +6,7 @@
 #include "platform/Dialogs.h"
 #include "registries/RegistryRules.h"
 #include "platform/ListBox.h"
-#include "registries/TaxpayerRecord.h"
+#include "registries/TaxpayerStore.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -271,7 +271,7 @@ void SchedaContribuenti::Event_Open()
     App& app = App::instance();
     if (!app.ContribuentiModifica)
         return;
-    std::optional<StoredTaxpayer> stored = loadTaxpayer(*app.dbContrib, app.ContribuentiCF);
+    std::optional<StoredTaxpayer> stored = TaxpayerStore::load(*app.dbContrib, app.ContribuentiCF);
     if (!stored)
         return; // no longer in the registry: the form stays as for a new taxpayer
     m_modifica = true;
@@ -359,14 +359,15 @@ void SchedaContribuenti::pbOK_Action()
     }
 
     platform::Database& db = *App::instance().dbContrib;
-    const TaxpayerSaveResult result = m_modifica ? updateTaxpayer(db, m_codiceAperto, record) : insertTaxpayer(db, record);
+    const TaxpayerStore::SaveResult result =
+        m_modifica ? TaxpayerStore::update(db, m_codiceAperto, record) : TaxpayerStore::insert(db, record);
     switch (result.outcome) {
-    case TaxpayerSave::Refused:
+    case SaveOutcome::Refused:
         platform::Dialogs::message(messaggioErroreRegistrazione());
         return;
-    case TaxpayerSave::Gone:
+    case SaveOutcome::Gone:
         break; // deleted meanwhile: nothing to save to
-    case TaxpayerSave::Saved:
+    case SaveOutcome::Saved:
         idContrib = static_cast<int>(result.id);
         break;
     }

@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
-#include "registries/IntermediariStore.h"
+#include "registries/IntermediaryStore.h"
 #include "registries/RegistryRules.h"
 
 #include <QLabel>
@@ -62,26 +62,26 @@ void SchedaIntermediari::Event_Open()
     if (!app.IntermediariModifica)
         return;
     // A code that is no longer there leaves the form empty, as for a new intermediary.
-    const auto dati = IntermediariStore::carica(*app.dbInterm, app.IntermediariCF);
+    const auto dati = IntermediaryStore::load(*app.dbInterm, app.IntermediariCF);
     if (!dati)
         return;
     m_modifica = true;
     m_codice = app.IntermediariCF;
-    efCodFisc->setText(dati->CodFisc);
-    efNum->setText(dati->Numero);
+    efCodFisc->setText(dati->codFisc);
+    efNum->setText(dati->numero);
 }
 
 void SchedaIntermediari::pbOK_Action()
 {
-    const IntermediariStore::Intermediario dati{efCodFisc->text(), efNum->text()};
-    if (!codiceFiscaleAccettato(dati.CodFisc)) {
+    const IntermediaryRecord dati{efCodFisc->text(), efNum->text()};
+    if (!codiceFiscaleAccettato(dati.codFisc)) {
         platform::Dialogs::message(QStringLiteral("Errore nel Codice Fiscale"));
         return;
     }
     platform::Database& db = *App::instance().dbInterm;
-    const auto esito = m_modifica ? IntermediariStore::aggiorna(db, m_codice, dati)
-                                  : IntermediariStore::inserisci(db, dati);
-    if (esito == IntermediariStore::Esito::Rifiutato) {
+    const SaveOutcome esito = m_modifica ? IntermediaryStore::update(db, m_codice, dati)
+                                         : IntermediaryStore::insert(db, dati);
+    if (esito == SaveOutcome::Refused) {
         platform::Dialogs::message(messaggioErroreRegistrazione());
         return;
     }

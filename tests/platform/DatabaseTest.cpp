@@ -2,12 +2,19 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
 using platform::Database;
 using platform::DatabaseRecord;
+using platform::SqlValues;
 
 namespace {
 
@@ -24,6 +31,19 @@ protected:
     {
         auto rs = other.select(QStringLiteral("SELECT count(*) AS n FROM T"));
         return rs ? static_cast<int>(rs->fieldInteger(QStringLiteral("n"))) : -1;
+    }
+
+    // What a fresh connection sees of T: only committed rows, each as "Code|Name" in row order.
+    QStringList committed()
+    {
+        Database other(db.databaseFile());
+        if (!other.connect())
+            return {QStringLiteral("<cannot open>")};
+        QStringList rows;
+        auto rs = other.select(QStringLiteral("SELECT Code, Name FROM T ORDER BY ROWID"));
+        for (; rs && !rs->eof(); rs->moveNext())
+            rows << rs->fieldText(QStringLiteral("Code")) + QLatin1Char('|') + rs->fieldText(QStringLiteral("Name"));
+        return rows;
     }
 
     testsupport::TempFolder folder;
@@ -92,6 +112,241 @@ TEST_F(DatabaseTest, EditAndUpdateWritesTheCurrentRow)
     EXPECT_EQ(countRows(db), 0);
 }
 
+// Editing a row of a query that did not select ROWID: the set finds its row by the values it
+// read. Rows in ROWID order: A|alpha, B|same, C|same and two identical "twin" rows.
+struct RowEdit {
+    const char* name;
+    const char* query;
+    bool remove;        // deleteRecord, else setField("Name", "new") and update
+    bool goneMeanwhile; // B is deleted between the select and the write
+    bool ok;
+    int errorCode;      // when not ok
+    QStringList after;  // committed rows afterwards, "Code|Name"
+};
+
+void PrintTo(const RowEdit& c, std::ostream* os) { *os << c.name; }
+
+class RecordSetEditTest : public DatabaseTest, public ::testing::WithParamInterface<RowEdit> {};
+
+TEST_P(RecordSetEditTest, WritesExactlyTheRowItRead)
+{
+    const RowEdit& c = GetParam();
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code, Name, Day) VALUES ('A', 'alpha', '2011-09-17'), "
+                                          "('B', 'same', NULL), ('C', 'same', '2012-01-01'), "
+                                          "(NULL, 'twin', NULL), (NULL, 'twin', NULL)")));
+    ASSERT_TRUE(db.commit());
+
+    auto rs = db.select(QString::fromUtf8(c.query));
+    ASSERT_TRUE(rs);
+    ASSERT_FALSE(rs->eof());
+    if (c.goneMeanwhile) {
+        ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM T WHERE Code = 'B'")));
+    }
+    bool written;
+    if (c.remove) {
+        written = rs->deleteRecord(QStringLiteral("T"));
+    } else {
+        rs->setField(QStringLiteral("Name"), QStringLiteral("new"));
+        written = rs->update(QStringLiteral("T"));
+    }
+    EXPECT_EQ(written, c.ok);
+    if (!c.ok) {
+        EXPECT_EQ(db.errorCode(), c.errorCode);
+        EXPECT_NE(db.errorMessage(), QString());
+    }
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(committed(), c.after);
+}
+
+const QStringList kUntouched{QStringLiteral("A|alpha"), QStringLiteral("B|same"), QStringLiteral("C|same"),
+                             QStringLiteral("|twin"), QStringLiteral("|twin")};
+const QStringList kWithoutB{QStringLiteral("A|alpha"), QStringLiteral("C|same"), QStringLiteral("|twin"),
+                            QStringLiteral("|twin")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordSetEditTest,
+    ::testing::Values(
+        RowEdit{"WholeRowWithoutRowid", "SELECT * from T WHERE Code = 'B'", false, false, true, 0,
+                {QStringLiteral("A|alpha"), QStringLiteral("B|new"), QStringLiteral("C|same"),
+                 QStringLiteral("|twin"), QStringLiteral("|twin")}},
+        RowEdit{"SomeColumnsInOtherCase", "select code, name from t where code = 'A'", false, false, true, 0,
+                {QStringLiteral("A|new"), QStringLiteral("B|same"), QStringLiteral("C|same"),
+                 QStringLiteral("|twin"), QStringLiteral("|twin")}},
+        RowEdit{"SomeColumnsMatchingTwoRows", "SELECT Name FROM T WHERE Code = 'B'", false, false, false, 21,
+                kUntouched},
+        RowEdit{"IdenticalWholeRows", "SELECT * FROM T WHERE Name = 'twin'", false, false, true, 0,
+                {QStringLiteral("A|alpha"), QStringLiteral("B|same"), QStringLiteral("C|same"),
+                 QStringLiteral("|new"), QStringLiteral("|twin")}},
+        RowEdit{"RowidRowGone", "SELECT ROWID, * FROM T WHERE Code = 'B'", false, true, false, 12, kWithoutB},
+        RowEdit{"RowGone", "SELECT * from T WHERE Code = 'B'", false, true, false, 12, kWithoutB},
+        RowEdit{"DeleteWholeRowWithoutRowid", "SELECT * from T WHERE Code = 'C'", true, false, true, 0,
+                {QStringLiteral("A|alpha"), QStringLiteral("B|same"), QStringLiteral("|twin"),
+                 QStringLiteral("|twin")}},
+        RowEdit{"DeleteIdenticalWholeRows", "SELECT * from T WHERE Name = 'twin'", true, false, true, 0,
+                {QStringLiteral("A|alpha"), QStringLiteral("B|same"), QStringLiteral("C|same"),
+                 QStringLiteral("|twin")}},
+        RowEdit{"DeleteSomeColumnsMatchingTwoRows", "SELECT Name FROM T WHERE Code = 'C'", true, false, false, 21,
+                kUntouched},
+        RowEdit{"DeleteRowGone", "SELECT * from T WHERE Code = 'B'", true, true, false, 12, kWithoutB},
+        RowEdit{"DeleteRowidRowGone", "SELECT ROWID, * from T WHERE Code = 'B'", true, true, false, 12, kWithoutB}),
+    [](const ::testing::TestParamInfo<RowEdit>& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseTest, AnEditedRowCanBeEditedAndWrittenAgain)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code, Name) VALUES ('A', 'old'), ('B', 'old')")));
+    auto rs = db.select(QStringLiteral("SELECT * from T WHERE Code = 'A'"));
+    ASSERT_TRUE(rs);
+    rs->setField(QStringLiteral("Name"), QStringLiteral("first"));
+    rs->setField(QStringLiteral("NAME"), QStringLiteral("second"));
+    EXPECT_EQ(rs->fieldText(QStringLiteral("Name")), QStringLiteral("second"));
+    ASSERT_TRUE(rs->update(QStringLiteral("T")));
+    // The row now holds what was written: the set finds it by those values.
+    rs->setField(QStringLiteral("Name"), QStringLiteral("third"));
+    ASSERT_TRUE(rs->update(QStringLiteral("T")));
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(committed(), (QStringList{QStringLiteral("A|third"), QStringLiteral("B|old")}));
+
+    rs->moveNext();
+    EXPECT_FALSE(rs->update(QStringLiteral("T"))) << "past the last row there is no row to write";
+    rs->setField(QStringLiteral("Name"), QStringLiteral("x"));
+    EXPECT_FALSE(rs->update(QStringLiteral("T")));
+    EXPECT_TRUE(db.error());
+    EXPECT_FALSE(rs->deleteRecord(QStringLiteral("T")));
+    EXPECT_TRUE(db.error());
+}
+
+// A commit that the database refuses ends the transaction: the refused work is gone and the
+// next, unrelated write commits alone. The caller still reads the commit's error.
+struct CommitFailure {
+    const char* name;
+    // Readies the cause before the transaction starts; what it returns lives until after the commit.
+    std::function<std::unique_ptr<Database>(Database& db)> prepare;
+    const char* alsoWrite; // written in the transaction beside the refused row
+    bool throughGuard;
+    int errorCode;
+    const char* errorMessage;
+};
+
+void PrintTo(const CommitFailure& c, std::ostream* os) { *os << c.name; }
+
+class CommitFailureTest : public DatabaseTest, public ::testing::WithParamInterface<CommitFailure> {};
+
+TEST_P(CommitFailureTest, RollsBackAndKeepsTheError)
+{
+    const CommitFailure& c = GetParam();
+    const QString expectedMessage = QString::fromUtf8(c.errorMessage);
+    {
+        std::unique_ptr<Database> cause = c.prepare(db);
+        std::optional<platform::TransactionGuard> guard;
+        if (c.throughGuard)
+            guard.emplace(db);
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code, Name) VALUES ('A', 'refused')")));
+        if (*c.alsoWrite) {
+            ASSERT_TRUE(db.execute(QString::fromUtf8(c.alsoWrite)));
+        }
+        EXPECT_FALSE(guard ? guard->commit() : db.commit());
+        EXPECT_EQ(db.errorCode(), c.errorCode);
+        EXPECT_EQ(db.errorMessage(), expectedMessage);
+    }
+    EXPECT_EQ(db.errorCode(), c.errorCode) << "the error outlives the guard's rollback";
+    EXPECT_EQ(db.errorMessage(), expectedMessage);
+
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code, Name) VALUES ('B', 'later')")));
+    EXPECT_TRUE(db.commit());
+    EXPECT_EQ(committed(), QStringList{QStringLiteral("B|later")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommitFailureTest,
+    ::testing::Values(
+        CommitFailure{"AnotherConnectionReading",
+                      [](Database& db) {
+                          auto reader = std::make_unique<Database>(db.databaseFile());
+                          EXPECT_TRUE(reader->connect());
+                          EXPECT_TRUE(reader->execute(QStringLiteral("BEGIN")));
+                          EXPECT_TRUE(reader->select(QStringLiteral("SELECT count(*) FROM T")));
+                          return reader;
+                      },
+                      "", true, 5, "database is locked"},
+        CommitFailure{"ADeferredConstraint",
+                      [](Database& db) {
+                          EXPECT_TRUE(db.execute(QStringLiteral("PRAGMA foreign_keys = ON")));
+                          EXPECT_TRUE(db.execute(QStringLiteral("CREATE TABLE P (id INTEGER PRIMARY KEY)")));
+                          EXPECT_TRUE(db.execute(QStringLiteral(
+                              "CREATE TABLE K (p INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)")));
+                          return std::unique_ptr<Database>();
+                      },
+                      "INSERT INTO K VALUES (7)", false, 19, "FOREIGN KEY constraint failed"}),
+    [](const ::testing::TestParamInfo<CommitFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseTest, ACommitWaitsForAReaderThatFinishesSoon)
+{
+    Database reader(db.databaseFile());
+    ASSERT_TRUE(reader.connect());
+    ASSERT_TRUE(reader.execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(reader.select(QStringLiteral("SELECT count(*) FROM T")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code, Name) VALUES ('A', 'waited')")));
+
+    std::thread finish([&reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        reader.rollback();
+    });
+    const bool committedOk = db.commit();
+    finish.join();
+    EXPECT_TRUE(committedOk) << db.errorMessage().toStdString();
+    EXPECT_EQ(committed(), QStringList{QStringLiteral("A|waited")});
+}
+
+// A statement that never runs opens no transaction: a schema statement after it takes
+// effect at once, as schema statements do.
+struct UnrunStatement {
+    const char* name;
+    const char* sql;
+    int values;
+};
+
+void PrintTo(const UnrunStatement& c, std::ostream* os) { *os << c.name; }
+
+class UnrunStatementTest : public DatabaseTest, public ::testing::WithParamInterface<UnrunStatement> {};
+
+TEST_P(UnrunStatementTest, LeavesNoTransactionOpen)
+{
+    SqlValues values(static_cast<size_t>(GetParam().values), QStringLiteral("v"));
+    EXPECT_FALSE(db.execute(QString::fromUtf8(GetParam().sql), values));
+    EXPECT_TRUE(db.error());
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE U (x TEXT)")));
+
+    Database other(db.databaseFile());
+    ASSERT_TRUE(other.connect());
+    EXPECT_TRUE(other.select(QStringLiteral("SELECT * FROM U")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnrunStatementTest,
+    ::testing::Values(UnrunStatement{"DoesNotCompile", "INSERT INTO Missing (x) VALUES (?)", 1},
+                      UnrunStatement{"TooManyValues", "INSERT INTO T (Code) VALUES (?)", 2}),
+    [](const ::testing::TestParamInfo<UnrunStatement>& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseTest, TextsAreBoundWholeAlsoPastANulCharacter)
+{
+    const QString withNul = QStringLiteral("RO") + QChar(0) + QStringLiteral("SSI");
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code, Name) VALUES (?, ?)"), {QStringLiteral("A"), withNul}));
+    DatabaseRecord record;
+    record.column(QStringLiteral("Code"), QStringLiteral("B"));
+    record.column(QStringLiteral("Name"), withNul);
+    ASSERT_TRUE(db.insertRecord(QStringLiteral("T"), record));
+
+    auto rs = db.select(QStringLiteral("SELECT Name, length(CAST(Name AS BLOB)) AS bytes FROM T WHERE Name = ? "
+                                       "ORDER BY Code"),
+                        {withNul});
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->rowCount(), 2);
+    for (; !rs->eof(); rs->moveNext()) {
+        EXPECT_EQ(rs->fieldText(QStringLiteral("Name")), withNul);
+        EXPECT_EQ(rs->fieldInteger(QStringLiteral("bytes")), 6);
+    }
+}
+
 TEST_F(DatabaseTest, ChangesAreHeldUntilCommitAndDroppedOnRollbackOrClose)
 {
     Database reader(folder.file(QStringLiteral("test.db")));
@@ -156,6 +411,22 @@ TEST(DatabaseOpen, FileThatIsNotADatabaseFailsWithTheLibraryError)
     EXPECT_FALSE(db.isOpen());
     EXPECT_EQ(db.errorCode(), 26); // SQLITE_NOTADB
     EXPECT_EQ(db.errorMessage(), QStringLiteral("file is not a database"));
+}
+
+TEST(DatabaseOpen, ErrorTextGivesCodeMessageAndTheFileWhenAsked)
+{
+    testsupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("bad.arcqv"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+
+    Database db(path);
+    ASSERT_FALSE(db.connect());
+    EXPECT_EQ(platform::databaseErrorText(db), QStringLiteral("Database Error: 26\n\nfile is not a database"));
+    EXPECT_EQ(platform::databaseErrorText(db, path),
+              QStringLiteral("Database Error: 26\n\nfile is not a database\n\n") + QDir::toNativeSeparators(path));
 }
 
 TEST(DatabaseOpen, CreateFailsInAMissingFolder)

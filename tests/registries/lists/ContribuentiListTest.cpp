@@ -5,6 +5,7 @@
 #include "platform/ListBox.h"
 #include "registries/Contribuenti.h"
 #include "registries/SchedaContribuenti.h"
+#include "registries/TaxpayerStore.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -211,15 +212,15 @@ TEST_F(ContribuentiListTest, DeletingATaxpayerAlreadyGoneChangesNothingAndReload
     EXPECT_EQ(shown(list->lbContrib), QStringList{kPersona + QStringLiteral("|Rossi Mario")});
 }
 
-TEST(ContribuentiElencoTest, NameShownDependsOnTheCodeLength)
+TEST(TaxpayerStoreTest, NameShownDependsOnTheCodeLength)
 {
-    using ContribuentiElenco::nomeMostrato;
-    EXPECT_EQ(nomeMostrato(kPersona, QStringLiteral("Rossi"), QStringLiteral("Mario"), QStringLiteral("X")),
+    using TaxpayerStore::displayName;
+    EXPECT_EQ(displayName(kPersona, QStringLiteral("Rossi"), QStringLiteral("Mario"), QStringLiteral("X")),
               QStringLiteral("Rossi Mario"));
-    EXPECT_EQ(nomeMostrato(kPersona, QString(), QString(), QStringLiteral("X")), QStringLiteral(" "));
-    EXPECT_EQ(nomeMostrato(kSocieta, QStringLiteral("Rossi"), QStringLiteral("Mario"), QStringLiteral("Alfa")),
+    EXPECT_EQ(displayName(kPersona, QString(), QString(), QStringLiteral("X")), QStringLiteral(" "));
+    EXPECT_EQ(displayName(kSocieta, QStringLiteral("Rossi"), QStringLiteral("Mario"), QStringLiteral("Alfa")),
               QStringLiteral("Alfa"));
-    EXPECT_EQ(nomeMostrato(kPersona.left(15), QStringLiteral("Rossi"), QString(), QStringLiteral("Beta")),
+    EXPECT_EQ(displayName(kPersona.left(15), QStringLiteral("Rossi"), QString(), QStringLiteral("Beta")),
               QStringLiteral("Beta"));
 }
 

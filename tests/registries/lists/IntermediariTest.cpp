@@ -5,7 +5,6 @@
 #include "platform/Database.h"
 #include "platform/ListBox.h"
 #include "registries/Intermediari.h"
-#include "registries/IntermediariStore.h"
 #include "registries/RegistryRules.h"
 #include "registries/SchedaIntermediari.h"
 
@@ -360,7 +359,7 @@ TEST_F(IntermediariTest, FormOnACodeNoLongerThereOpensEmptyAsANewOne)
     EXPECT_EQ(table(), (QStringList{QStringLiteral("1|06363391001|2|text"), QStringLiteral("2|RSSMRA85T10A562S||text")}));
 }
 
-TEST(IntermediariStoreTest, CodeCheckAsksEachTestOnlyForItsLength)
+TEST(RegistryRulesTest, CodeCheckAsksEachTestOnlyForItsLength)
 {
     const auto codiceValido = codiceFiscaleAccettato;
     EXPECT_TRUE(codiceValido(kPersona));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registries/TaxpayerRecord.h"
+#include "registries/TaxpayerStore.h"
 
 #include <QString>
 #include <QStringList>

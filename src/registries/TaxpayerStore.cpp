@@ -1,4 +1,4 @@
-#include "registries/TaxpayerRecord.h"
+#include "registries/TaxpayerStore.h"
 
 #include "registries/RegistryRules.h"
 #include "platform/Database.h"
@@ -127,7 +127,31 @@ QString checkTaxpayer(TaxpayerRecord& r)
     return {};
 }
 
-std::optional<StoredTaxpayer> loadTaxpayer(platform::Database& db, const QString& code)
+namespace TaxpayerStore {
+
+QString displayName(const QString& code, const QString& surname, const QString& name, const QString& company)
+{
+    if (code.size() == kPersonCode)
+        return surname + QLatin1Char(' ') + name;
+    return company;
+}
+
+std::vector<RegistryRow> rows(platform::Database& db)
+{
+    std::vector<RegistryRow> result;
+    auto rs = db.select(QStringLiteral("SELECT CodFisc,Cognome,Nome,Denominazione from Contribuenti ORDER BY CodFisc"));
+    if (!rs)
+        return result;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString codFisc = rs->fieldText(QStringLiteral("CodFisc"));
+        result.push_back({codFisc, displayName(codFisc, rs->fieldText(QStringLiteral("Cognome")),
+                                               rs->fieldText(QStringLiteral("Nome")),
+                                               rs->fieldText(QStringLiteral("Denominazione")))});
+    }
+    return result;
+}
+
+std::optional<StoredTaxpayer> load(platform::Database& db, const QString& code)
 {
     auto row = db.select(QStringLiteral("SELECT ROWID, * FROM Contribuenti WHERE CodFisc = ?"), {code});
     if (!row || row->eof())
@@ -170,7 +194,7 @@ std::optional<StoredTaxpayer> loadTaxpayer(platform::Database& db, const QString
     return stored;
 }
 
-TaxpayerSaveResult insertTaxpayer(platform::Database& db, const TaxpayerRecord& record)
+SaveResult insert(platform::Database& db, const TaxpayerRecord& record)
 {
     // One transaction: a taxpayer never stands in the registry without its places.
     platform::TransactionGuard transaction(db);
@@ -182,16 +206,16 @@ TaxpayerSaveResult insertTaxpayer(platform::Database& db, const TaxpayerRecord& 
     const qint64 id = row->fieldInteger(QStringLiteral("ROWID"));
     if (!insertPlaces(db, id, record) || !transaction.commit())
         return {};
-    return {TaxpayerSave::Saved, id};
+    return {SaveOutcome::Saved, id};
 }
 
-TaxpayerSaveResult updateTaxpayer(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record)
+SaveResult update(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record)
 {
     // One transaction: the old places go only together with the new ones coming in.
     platform::TransactionGuard transaction(db);
     auto row = db.select(QStringLiteral("SELECT ROWID, * FROM Contribuenti WHERE CodFisc = ?"), {originalCode});
     if (!row || row->eof())
-        return {TaxpayerSave::Gone, 0};
+        return {SaveOutcome::Gone, 0};
     const qint64 id = row->fieldInteger(QStringLiteral("ROWID"));
     setTaxpayerColumns(*row, record);
     if (!row->update(QStringLiteral("Contribuenti")) || db.error())
@@ -200,5 +224,22 @@ TaxpayerSaveResult updateTaxpayer(platform::Database& db, const QString& origina
         return {};
     if (!insertPlaces(db, id, record) || !transaction.commit())
         return {};
-    return {TaxpayerSave::Saved, id};
+    return {SaveOutcome::Saved, id};
 }
+
+bool remove(platform::Database& db, const QString& code)
+{
+    auto rs = db.select(QStringLiteral("SELECT ROWID,* from Contribuenti WHERE CodFisc=?"), {code});
+    if (!rs || rs->eof())
+        return false;
+    // Places name their taxpayer by its row id written as decimal text.
+    const QString idContrib = QString::number(rs->fieldInteger(QStringLiteral("ROWID")));
+    platform::TransactionGuard transaction(db);
+    if (!rs->deleteRecord(QStringLiteral("Contribuenti")))
+        return false;
+    if (!db.execute(QStringLiteral("DELETE FROM Luoghi WHERE IDContrib=?"), {idContrib}))
+        return false;
+    return transaction.commit();
+}
+
+} // namespace TaxpayerStore

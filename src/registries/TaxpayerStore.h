@@ -1,5 +1,8 @@
 #pragma once
 
+#include "registries/RegistryRow.h"
+#include "registries/SaveOutcome.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,7 +13,7 @@ class Database;
 }
 
 // A taxpayer as the taxpayer form shows it, with the checks and the registry reads and writes
-// behind the form. No widgets here: the form copies its controls in and out.
+// behind the list and the form. No widgets here: the windows copy their controls in and out.
 
 // One place of business: one row of the form's places grid.
 struct TaxpayerPlace {
@@ -54,24 +57,34 @@ struct StoredTaxpayer {
     TaxpayerRecord record; // sessoRow is not known here: `sesso` holds the stored text
 };
 
+// The taxpayer registry: its tables Contribuenti and Luoghi.
+namespace TaxpayerStore {
+
+// The name shown beside a code: for a 16-character code the surname, one blank and the first
+// name; for any other code the company name.
+QString displayName(const QString& code, const QString& surname, const QString& name, const QString& company);
+
+// Every taxpayer in code order, its name beside it; none when the query fails.
+std::vector<RegistryRow> rows(platform::Database& db);
+
 // The taxpayer whose code is `code` with its places in stored order; nothing when no row has
 // that code. Reads only.
-std::optional<StoredTaxpayer> loadTaxpayer(platform::Database& db, const QString& code);
+std::optional<StoredTaxpayer> load(platform::Database& db, const QString& code);
 
-enum class TaxpayerSave {
-    Saved,   // the taxpayer and all its places are written
-    Refused, // nothing is written: the code is taken or the registry refused a write
-    Gone,    // nothing is written: the taxpayer to change is no longer in the registry
-};
-
-struct TaxpayerSaveResult {
-    TaxpayerSave outcome = TaxpayerSave::Refused;
+struct SaveResult {
+    SaveOutcome outcome = SaveOutcome::Refused;
     qint64 id = 0; // the taxpayer's row id once saved
 };
 
 // Writes a new taxpayer and its places. All or nothing.
-TaxpayerSaveResult insertTaxpayer(platform::Database& db, const TaxpayerRecord& record);
+SaveResult insert(platform::Database& db, const TaxpayerRecord& record);
 
 // Rewrites the taxpayer whose code was `originalCode` in place (same row id, also when its
 // code changes) and replaces all its places. All or nothing.
-TaxpayerSaveResult updateTaxpayer(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record);
+SaveResult update(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record);
+
+// Deletes the taxpayer with the code and all its places in one commit, so that a failure
+// leaves both as they were. False when nothing was deleted (no such taxpayer, or a failure).
+bool remove(platform::Database& db, const QString& code);
+
+} // namespace TaxpayerStore

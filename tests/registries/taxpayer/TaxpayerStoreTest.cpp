@@ -1,7 +1,7 @@
 #include "TaxpayerTestData.h"
 
 #include "platform/Database.h"
-#include "registries/TaxpayerRecord.h"
+#include "registries/TaxpayerStore.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -206,8 +206,8 @@ TEST_F(TaxpayerSaveTest, NewTaxpayerIsWrittenWithItsPlacesInGridOrder)
 {
     TaxpayerRecord r = validPerson();
     ASSERT_EQ(checkTaxpayer(r), QString());
-    const TaxpayerSaveResult saved = insertTaxpayer(db, r);
-    ASSERT_EQ(saved.outcome, TaxpayerSave::Saved);
+    const TaxpayerStore::SaveResult saved = TaxpayerStore::insert(db, r);
+    ASSERT_EQ(saved.outcome, SaveOutcome::Saved);
 
     const QString id = QString::number(saved.id);
     EXPECT_EQ(committed(), (QStringList{QStringLiteral("C ") + id + QLatin1Char('|') + personCode()
@@ -217,14 +217,14 @@ TEST_F(TaxpayerSaveTest, NewTaxpayerIsWrittenWithItsPlacesInGridOrder)
               (QStringList{id + QStringLiteral("|RM|123456|1|True||ROMA|RM|VIA ROMA 1|False|True"),
                            id + QStringLiteral("|MI|||False|PROV77|MILANO|MI|CORSO COMO 2|True|False")}));
 
-    const std::optional<StoredTaxpayer> loaded = loadTaxpayer(db, personCode());
+    const std::optional<StoredTaxpayer> loaded = TaxpayerStore::load(db, personCode());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->id, saved.id);
     EXPECT_EQ(loaded->record.sesso, QStringLiteral("M"));
     ASSERT_EQ(loaded->record.luoghi.size(), 2u);
     EXPECT_TRUE(loaded->record.luoghi[0].assIdREA && loaded->record.luoghi[0].ventilaz);
     EXPECT_TRUE(loaded->record.luoghi[1].eccez && !loaded->record.luoghi[1].assIdREA);
-    EXPECT_FALSE(loadTaxpayer(db, companyCode()));
+    EXPECT_FALSE(TaxpayerStore::load(db, companyCode()));
 }
 
 TEST_F(TaxpayerSaveTest, DuplicateCodeIsRefusedAndTheRegistryUnchanged)
@@ -233,7 +233,7 @@ TEST_F(TaxpayerSaveTest, DuplicateCodeIsRefusedAndTheRegistryUnchanged)
     const QStringList before = committed();
     TaxpayerRecord again = validCompany();
     again.denominazione = QStringLiteral("BETA");
-    EXPECT_EQ(insertTaxpayer(db, again).outcome, TaxpayerSave::Refused);
+    EXPECT_EQ(TaxpayerStore::insert(db, again).outcome, SaveOutcome::Refused);
     EXPECT_EQ(dump(db), before);
     EXPECT_EQ(committed(), before);
 }
@@ -248,14 +248,14 @@ TEST_F(TaxpayerSaveTest, UpdateKeepsTheRowIdWhenTheCodeChangesAndReplacesThePlac
     changed.luoghi = {provisionalPlace(QStringLiteral("PAVIA")), reaPlace(QStringLiteral("LODI")),
                       reaPlace(QStringLiteral("COMO"))};
 
-    const TaxpayerSaveResult saved = updateTaxpayer(db, companyCode(), changed);
-    ASSERT_EQ(saved.outcome, TaxpayerSave::Saved);
+    const TaxpayerStore::SaveResult saved = TaxpayerStore::update(db, companyCode(), changed);
+    ASSERT_EQ(saved.outcome, SaveOutcome::Saved);
     EXPECT_EQ(saved.id, id);
-    const std::optional<StoredTaxpayer> loaded = loadTaxpayer(db, otherCompanyCode());
+    const std::optional<StoredTaxpayer> loaded = TaxpayerStore::load(db, otherCompanyCode());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->id, id);
     EXPECT_EQ(loaded->record.denominazione, QStringLiteral("ALFA NUOVA"));
-    EXPECT_FALSE(loadTaxpayer(db, companyCode()));
+    EXPECT_FALSE(TaxpayerStore::load(db, companyCode()));
     QStringList comuni;
     for (const TaxpayerPlace& p : loaded->record.luoghi)
         comuni << p.comune;
@@ -277,7 +277,7 @@ TEST_F(TaxpayerSaveTest, UpdateToAnotherTaxpayersCodeIsRefusedAndChangesNothing)
     const QStringList places = placesOf(db, 2);
     TaxpayerRecord changed = validCompany();
     changed.codFisc = personCode();
-    EXPECT_EQ(updateTaxpayer(db, companyCode(), changed).outcome, TaxpayerSave::Refused);
+    EXPECT_EQ(TaxpayerStore::update(db, companyCode(), changed).outcome, SaveOutcome::Refused);
     EXPECT_EQ(dump(db), before);
     EXPECT_EQ(placesOf(db, 2), places);
 }
@@ -286,7 +286,7 @@ TEST_F(TaxpayerSaveTest, UpdateOfATaxpayerNoLongerThereWritesNothing)
 {
     seed(db, validPerson());
     const QStringList before = committed();
-    EXPECT_EQ(updateTaxpayer(db, companyCode(), validCompany()).outcome, TaxpayerSave::Gone);
+    EXPECT_EQ(TaxpayerStore::update(db, companyCode(), validCompany()).outcome, SaveOutcome::Gone);
     EXPECT_EQ(dump(db), before);
 }
 
@@ -300,14 +300,14 @@ TEST_F(TaxpayerSaveTest, AFailingPlaceInsertLeavesTheOldPlacesIntact)
     TaxpayerRecord changed = validCompany();
     changed.denominazione = QStringLiteral("CHANGED");
     changed.luoghi = {reaPlace(QStringLiteral("FIRST")), reaPlace(QStringLiteral("BOOM"))};
-    EXPECT_EQ(updateTaxpayer(db, companyCode(), changed).outcome, TaxpayerSave::Refused);
+    EXPECT_EQ(TaxpayerStore::update(db, companyCode(), changed).outcome, SaveOutcome::Refused);
     EXPECT_EQ(dump(db), before);
     EXPECT_EQ(committed(), before);
     EXPECT_EQ(placesOf(db, id), oldPlaces);
 
     // The connection is usable afterwards, and a later save goes through whole.
     changed.luoghi[1] = reaPlace(QStringLiteral("SECOND"));
-    EXPECT_EQ(updateTaxpayer(db, companyCode(), changed).outcome, TaxpayerSave::Saved);
+    EXPECT_EQ(TaxpayerStore::update(db, companyCode(), changed).outcome, SaveOutcome::Saved);
     platform::Database other(db.databaseFile());
     ASSERT_TRUE(other.connect());
     EXPECT_EQ(placesOf(other, id).size(), 2);
@@ -318,7 +318,7 @@ TEST_F(TaxpayerSaveTest, ANewTaxpayerWhosePlaceFailsIsNotWrittenAtAll)
     failPlacesIn(QStringLiteral("BOOM"));
     TaxpayerRecord r = validPerson();
     r.luoghi[1].comune = QStringLiteral("BOOM");
-    EXPECT_EQ(insertTaxpayer(db, r).outcome, TaxpayerSave::Refused);
+    EXPECT_EQ(TaxpayerStore::insert(db, r).outcome, SaveOutcome::Refused);
     EXPECT_EQ(dump(db), QStringList());
     EXPECT_EQ(committed(), QStringList());
 }

@@ -1,0 +1,65 @@
+#include "registries/IntermediaryStore.h"
+
+#include "platform/Database.h"
+
+namespace IntermediaryStore {
+
+namespace {
+const QString kTable = QStringLiteral("Intermediari");
+} // namespace
+
+std::vector<RegistryRow> rows(platform::Database& db)
+{
+    std::vector<RegistryRow> result;
+    auto rs = db.select(QStringLiteral("SELECT * from Intermediari ORDER BY CodFisc"));
+    if (!rs)
+        return result;
+    for (; !rs->eof(); rs->moveNext())
+        result.push_back({rs->fieldText(QStringLiteral("CodFisc")), rs->fieldText(QStringLiteral("Numero"))});
+    return result;
+}
+
+std::optional<IntermediaryRecord> load(platform::Database& db, const QString& code)
+{
+    auto rs = db.select(QStringLiteral("SELECT * from Intermediari WHERE CodFisc=?"), {code});
+    if (!rs || rs->eof())
+        return std::nullopt;
+    return IntermediaryRecord{rs->fieldText(QStringLiteral("CodFisc")), rs->fieldText(QStringLiteral("Numero"))};
+}
+
+bool remove(platform::Database& db, const QString& code)
+{
+    auto rs = db.select(QStringLiteral("SELECT ROWID,* from Intermediari WHERE CodFisc=?"), {code});
+    if (!rs || rs->eof())
+        return false;
+    platform::TransactionGuard transaction(db);
+    if (!rs->deleteRecord(kTable))
+        return false;
+    return transaction.commit();
+}
+
+SaveOutcome insert(platform::Database& db, const IntermediaryRecord& data)
+{
+    platform::DatabaseRecord record;
+    record.column(QStringLiteral("CodFisc"), data.codFisc);
+    record.column(QStringLiteral("Numero"), data.numero);
+    platform::TransactionGuard transaction(db);
+    if (!db.insertRecord(kTable, record) || db.error())
+        return SaveOutcome::Refused;
+    return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Refused;
+}
+
+SaveOutcome update(platform::Database& db, const QString& code, const IntermediaryRecord& data)
+{
+    auto rs = db.select(QStringLiteral("SELECT ROWID,* from Intermediari WHERE CodFisc=?"), {code});
+    if (!rs || rs->eof())
+        return SaveOutcome::Gone;
+    rs->setField(QStringLiteral("CodFisc"), data.codFisc);
+    rs->setField(QStringLiteral("Numero"), data.numero);
+    platform::TransactionGuard transaction(db);
+    if (!rs->update(kTable) || db.error())
+        return SaveOutcome::Refused;
+    return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Refused;
+}
+
+} // namespace IntermediaryStore
