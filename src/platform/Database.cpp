@@ -502,13 +502,17 @@ bool Database::endTransaction(const char* statement)
     return true;
 }
 
-QString databaseErrorText(const Database& db, const QString& file)
+QString databaseErrorText(int code, const QString& message, const QString& file)
 {
-    QString text = QStringLiteral("Database Error: ") + QString::number(db.errorCode()) + QStringLiteral("\n\n")
-        + db.errorMessage();
+    QString text = QStringLiteral("Database Error: ") + QString::number(code) + QStringLiteral("\n\n") + message;
     if (!file.isEmpty())
         text += QStringLiteral("\n\n") + QDir::toNativeSeparators(file);
     return text;
+}
+
+QString databaseErrorText(const Database& db, const QString& file)
+{
+    return databaseErrorText(db.errorCode(), db.errorMessage(), file);
 }
 
 // --- PreparedQuery ----------------------------------------------------------------------

@@ -176,6 +176,8 @@ private:
 // decimal, two line ends and its error message; when a file is given, two more line ends and
 // the file's path.
 QString databaseErrorText(const Database& db, const QString& file = QString());
+// The same text for an error kept apart from its connection.
+QString databaseErrorText(int code, const QString& message, const QString& file = QString());
 
 // Rolls back the pending changes unless committed before it goes out of scope; a commit that
 // fails counts as not committed. The error that made the work fail stays readable after it.
