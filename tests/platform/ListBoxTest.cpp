@@ -74,6 +74,36 @@ TEST_F(ListBoxTest, SelectionFromCodeOrClickFiresChange)
     EXPECT_EQ(change.count(), 3);
 }
 
+TEST_F(ListBoxTest, AfterARowIsRemovedNothingIsSelected)
+{
+    const struct {
+        const char* name;
+        int selected;
+        int removed;
+        QStringList left;
+        int changes;
+    } cases[] = {
+        {"the selected row", 1, 1, {QStringLiteral("a"), QStringLiteral("c")}, 1},
+        {"the selected last row", 2, 2, {QStringLiteral("a"), QStringLiteral("b")}, 1},
+        {"a row above the selected one", 2, 0, {QStringLiteral("b"), QStringLiteral("c")}, 1},
+        {"with nothing selected", -1, 0, {QStringLiteral("b"), QStringLiteral("c")}, 0},
+    };
+    for (const auto& c : cases) {
+        list.deleteAllRows();
+        for (const char* text : {"a", "b", "c"})
+            list.addRow(QString::fromLatin1(text));
+        list.setListIndex(c.selected);
+        QSignalSpy change(&list, &ListBox::Change);
+        list.removeRow(c.removed);
+        QStringList left;
+        for (int row = 0; row < list.listCount(); ++row)
+            left << list.cell(row, 0);
+        EXPECT_EQ(left, c.left) << c.name;
+        EXPECT_EQ(list.listIndex(), -1) << c.name;
+        EXPECT_EQ(change.count(), c.changes) << c.name;
+    }
+}
+
 TEST_F(ListBoxTest, ClickingACheckBoxTogglesItAndFiresCellAction)
 {
     list.addRow(QStringLiteral("a"));
