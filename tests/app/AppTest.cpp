@@ -15,7 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -108,6 +110,23 @@ TEST_F(StartupTest, AnExistingRegistryIsOpenedAsItIs)
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(schemaOf(programFile(QStringLiteral("Contribuenti.rsd"))).isEmpty()) << "no table is added";
     EXPECT_EQ(schemaOf(programFile(QStringLiteral("Intermediari.rsd"))).size(), 1);
+}
+
+TEST_F(StartupTest, QtsOwnDialogTextsAreItalian)
+{
+    startProgram();
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), QStringLiteral("Salva"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annulla"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), QStringLiteral("Apri"));
+    // Qt's own save dialog, as the program shows it.
+    QFileDialog save(nullptr, QStringLiteral("Salva l'archivio"));
+    save.setOption(QFileDialog::DontUseNativeDialog);
+    save.setAcceptMode(QFileDialog::AcceptSave);
+    const auto* nameLabel = save.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    ASSERT_NE(nameLabel, nullptr);
+    EXPECT_EQ(nameLabel->text(), QStringLiteral("&Nome del file:"));
+    EXPECT_EQ(save.labelText(QFileDialog::Accept), QStringLiteral("&Salva"));
 }
 
 // Each way a registry can fail: what the user reads, and what is left behind.
