@@ -88,6 +88,7 @@ public:
 
     // Opens the cell editor on the cell, storing and closing any other edit first.
     void editCell(int row, int column);
+    using QTableWidget::edit;
     // The cell editor while a cell is being edited, otherwise nullptr.
     TextField* activeCell() const { return m_editor; }
     int editRow() const { return m_editRow; }
@@ -108,7 +109,6 @@ signals:
     void CellLostFocus(int row, int column);
 
 protected:
-    using QTableWidget::edit;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
