@@ -3,8 +3,9 @@
 # As root it installs what is missing; otherwise it prints the apt-get line to run.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libgtest-dev
-          libbenchmark-dev xvfb xauth fonts-dejavu-core)
+# qt6-translations-l10n: Qt's own dialog texts in Italian.
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libsqlite3-dev
+          libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

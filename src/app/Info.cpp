@@ -51,7 +51,6 @@ Info::Info() : platform::Window(QStringLiteral("Info su Quorvel"), 425, 442, Kin
     PushButton1 = new QPushButton(QStringLiteral("OK"), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setGeometry(172, 400, 80, 22);
-    PushButton1->setDefault(true);
     setDefaultButton(PushButton1);
     connect(PushButton1, &QPushButton::clicked, this, &Info::PushButton1_Action);
 }

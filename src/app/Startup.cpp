@@ -5,6 +5,7 @@
 #include "app/Info.h"
 #include "app/MenuBar1.h"
 #include "platform/Frame.h"
+#include "platform/Language.h"
 
 #include <memory>
 
@@ -16,6 +17,8 @@ std::unique_ptr<App> g_app;
 
 void start(const platform::ProgramFolder& folder)
 {
+    // Before the first window, so that Qt's dialogs speak the program's language.
+    platform::useItalianQtTexts();
     FileTypes1::Initialize();
 
     g_app = std::make_unique<App>(folder);

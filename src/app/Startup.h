@@ -5,8 +5,8 @@
 // Start-up and shut-down of the program, around the event loop.
 namespace Startup {
 
-// Builds the program in order: file types, application object with its menu bar, menu
-// commands, the about window, then the application's open event.
+// Builds the program in order: Qt's Italian texts, file types, application object with its menu
+// bar, menu commands, the about window, then the application's open event.
 void start(const platform::ProgramFolder& folder);
 // Whether the program asked to quit during start-up (a registry that failed).
 bool quitRequested();

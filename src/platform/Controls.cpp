@@ -1,6 +1,10 @@
 #include "platform/Controls.h"
 
 #include "platform/Mask.h"
+#include "platform/Window.h"
+
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 
 namespace platform {
 
@@ -22,6 +26,109 @@ void TextField::setLimitText(int limit)
 
 int TextField::selStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
 
-PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent) {}
+// --- PopupMenu ------------------------------------------------------------------------------
+
+PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent)
+{
+    // The user's picks; the changes code makes announce themselves in setListIndex.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_codeChange)
+            emit Change();
+    });
+}
+
+void PopupMenu::addRow(const QString& text)
+{
+    const int selected = currentIndex();
+    m_codeChange = true;
+    addItem(text);
+    // The combo box selects the first row added to it; a popup does not.
+    if (currentIndex() != selected)
+        setCurrentIndex(selected);
+    m_codeChange = false;
+}
+
+void PopupMenu::setListIndex(int index)
+{
+    m_codeChange = true;
+    setCurrentIndex(index);
+    m_codeChange = false;
+    emit Change();
+}
+
+QString PopupMenu::text() const { return currentIndex() < 0 ? QString() : itemText(currentIndex()); }
+
+qint64 PopupMenu::rowTag(int row) const { return itemData(row).toLongLong(); }
+
+void PopupMenu::setRowTag(int row, qint64 tag)
+{
+    if (row >= 0 && row < count())
+        setItemData(row, tag);
+}
+
+// --- TabPanel -------------------------------------------------------------------------------
+
+TabPanel::TabPanel(QWidget* parent) : QTabWidget(parent)
+{
+    connect(this, &QTabWidget::currentChanged, this, [this] {
+        if (!m_addingPage)
+            emit Change();
+    });
+}
+
+int TabPanel::appendPage(const QString& caption)
+{
+    // The first page appended becomes the current one: not a change of tab.
+    m_addingPage = true;
+    const int index = addTab(new QWidget, caption);
+    m_addingPage = false;
+    return index;
+}
+
+QPoint TabPanel::pageOrigin() const
+{
+    // The window of the controls: the program's window around the panel (a document window is
+    // not a top-level widget), or the top-level widget.
+    const QWidget* window = this;
+    while (window->parentWidget() && !qobject_cast<const Window*>(window) && !window->isWindow())
+        window = window->parentWidget();
+    // The pages fill the panel's contents rectangle, which the style places below the tabs; the
+    // panel lays its pages out only once shown, so the rectangle is asked of the style directly.
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+    return mapTo(window, contents.topLeft());
+}
+
+void TabPanel::place(QWidget* control, int page, int left, int top, int width, int height)
+{
+    QWidget* target = widget(page);
+    if (!target || !control)
+        return;
+    if (control->parentWidget() != target) {
+        const bool hidden = control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        control->setParent(target);
+        control->setVisible(!hidden);
+    }
+    control->setGeometry(QRect(QPoint(left, top) - pageOrigin(), QSize(width, height)));
+}
+
+// --- ProgressBar and Label ------------------------------------------------------------------
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent)
+{
+    setRange(0, 100);
+    setValue(0);
+}
+
+Label::Label(QWidget* parent) : QLabel(parent) {}
+
+Label::Label(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+void Label::setText(const QString& text)
+{
+    QLabel::setText(text);
+    repaint();
+}
 
 } // namespace platform

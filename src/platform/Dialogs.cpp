@@ -43,7 +43,14 @@ public:
 
     QString saveFile(const FileType& type, const QString& title, const QString& suggestedName) override
     {
-        return QFileDialog::getSaveFileName(dialogParent(), title, suggestedName, type.filter());
+        QFileDialog dialog(dialogParent(), title, suggestedName, type.filter());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // The dialog puts the extension to a name typed without it before it asks whether to
+        // replace an existing file, so that it asks about the file that will be written.
+        dialog.setDefaultSuffix(type.Extensions.mid(type.Extensions.startsWith(QLatin1Char('.')) ? 1 : 0));
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.selectedFiles().value(0);
     }
 };
 
@@ -59,7 +66,10 @@ bool confirmCaution(const QString& text) { return g_provider->confirmCaution(tex
 QString openFile(const FileType& type, const QString& title) { return g_provider->openFile(type, title); }
 QString saveFile(const FileType& type, const QString& title, const QString& suggestedName)
 {
-    return g_provider->saveFile(type, title, suggestedName);
+    QString path = g_provider->saveFile(type, title, suggestedName);
+    if (!path.isEmpty() && !type.Extensions.isEmpty() && !path.endsWith(type.Extensions, Qt::CaseInsensitive))
+        path += type.Extensions;
+    return path;
 }
 void setProvider(DialogProvider* provider) { g_provider = provider ? provider : &g_qtDialogs; }
 

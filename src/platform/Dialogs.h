@@ -25,6 +25,8 @@ namespace Dialogs {
 void message(const QString& text);
 bool confirmCaution(const QString& text);
 QString openFile(const FileType& type, const QString& title = QString());
+// The chosen path always ends with the file type's extension (in any letter case): a name
+// chosen without it gets it appended, whatever dialog answered. Empty when cancelled.
 QString saveFile(const FileType& type, const QString& title = QString(), const QString& suggestedName = QString());
 
 // Replaces the provider (nullptr restores the Qt dialogs). The caller keeps ownership.

@@ -1,8 +1,12 @@
 #include "platform/ListBox.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -26,6 +30,44 @@ Qt::ItemFlags flagsFor(ListBox::ColumnType type)
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
+// The text by which a key reaches the cell key handler (see ListBox::cellKeyDown).
+QString keyText(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return QStringLiteral("\t");
+    case Qt::Key_Return:
+        return QStringLiteral("\r");
+    case Qt::Key_Enter:
+        return QStringLiteral("\x03");
+    case Qt::Key_Escape:
+        return QStringLiteral("\x1b");
+    case Qt::Key_Backspace:
+        return QStringLiteral("\b");
+    case Qt::Key_Delete:
+        return QStringLiteral("\x7f");
+    case Qt::Key_Left:
+        return QStringLiteral("\x1c");
+    case Qt::Key_Right:
+        return QStringLiteral("\x1d");
+    case Qt::Key_Up:
+        return QStringLiteral("\x1e");
+    case Qt::Key_Down:
+        return QStringLiteral("\x1f");
+    case Qt::Key_Home:
+        return QStringLiteral("\x01");
+    case Qt::Key_End:
+        return QStringLiteral("\x04");
+    case Qt::Key_PageUp:
+        return QStringLiteral("\x0b");
+    case Qt::Key_PageDown:
+        return QStringLiteral("\x0c");
+    default:
+        return event->text();
+    }
+}
+
 } // namespace
 
 bool shiftKeyDown()
@@ -37,10 +79,12 @@ bool shiftKeyDown()
 
 CellDelegate::CellDelegate(ListBox* list) : QStyledItemDelegate(list), m_list(list) {}
 
-QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     auto* editor = new TextField(parent);
     editor->setFrame(false);
+    if (const Qt::Alignment alignment = m_list->columnAlignment(index.column()))
+        editor->setAlignment(alignment | Qt::AlignVCenter);
     return editor;
 }
 
@@ -62,6 +106,15 @@ void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
     emit m_list->CellAction(index.row(), index.column());
 }
 
+QRect CellDelegate::checkBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, widget);
+}
+
 bool CellDelegate::eventFilter(QObject* object, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && object == m_list->m_editor) {
@@ -79,6 +132,9 @@ ListBox::ListBox(QWidget* parent) : QTableWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
+    // Tab leaves the list for the next control instead of walking its cells.
+    setTabKeyNavigation(false);
+    setShowGrid(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                     | QAbstractItemView::EditKeyPressed);
     verticalHeader()->hide();
@@ -104,6 +160,7 @@ void ListBox::setColumns(const QStringList& headings)
     setColumnCount(static_cast<int>(headings.size()));
     setHorizontalHeaderLabels(headings);
     m_types = QList<ColumnType>(headings.size(), ColumnType::Default);
+    m_alignments = QList<Qt::Alignment>(headings.size(), Qt::Alignment());
     applyWidths();
 }
 
@@ -155,6 +212,53 @@ ListBox::ColumnType ListBox::columnType(int column) const
     return column >= 0 && column < m_types.size() ? m_types.at(column) : ColumnType::Default;
 }
 
+void ListBox::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    if (column < 0 || column >= m_alignments.size())
+        return;
+    m_alignments[column] = alignment & Qt::AlignHorizontal_Mask;
+    m_codeChange = true;
+    for (int row = 0; row < rowCount(); ++row)
+        ensureItem(row, column)->setTextAlignment(m_alignments.at(column) | Qt::AlignVCenter);
+    m_codeChange = false;
+}
+
+Qt::Alignment ListBox::columnAlignment(int column) const
+{
+    return column >= 0 && column < m_alignments.size() ? m_alignments.at(column) : Qt::Alignment();
+}
+
+void ListBox::setHeading(int column, const QString& text)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    if (QTableWidgetItem* header = horizontalHeaderItem(column))
+        header->setText(text);
+    else
+        setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+}
+
+QString ListBox::heading(int column) const
+{
+    const QTableWidgetItem* header = horizontalHeaderItem(column);
+    return header ? header->text() : QString();
+}
+
+void ListBox::setColumnWidthPixels(int column, int pixels)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    pixels = std::max(pixels, 0);
+    // Kept with the designed widths, so that a resize of the list does not undo it.
+    if (column < m_widths.size())
+        m_widths[column] = QString::number(pixels);
+    setColumnHidden(column, pixels == 0);
+    if (pixels > 0)
+        setColumnWidth(column, pixels);
+}
+
+int ListBox::columnWidthPixels(int column) const { return isColumnHidden(column) ? 0 : columnWidth(column); }
+
 QTableWidgetItem* ListBox::ensureItem(int row, int column)
 {
     QTableWidgetItem* cellItem = item(row, column);
@@ -163,6 +267,8 @@ QTableWidgetItem* ListBox::ensureItem(int row, int column)
         cellItem->setFlags(flagsFor(columnType(column)));
         if (columnType(column) == ColumnType::CheckBox)
             cellItem->setCheckState(Qt::Unchecked);
+        if (const Qt::Alignment alignment = columnAlignment(column))
+            cellItem->setTextAlignment(alignment | Qt::AlignVCenter);
         setItem(row, column, cellItem);
     }
     return cellItem;
@@ -175,7 +281,7 @@ void ListBox::addRow(const QString& firstCell)
     insertRow(row);
     for (int column = 0; column < columnCount(); ++column)
         ensureItem(row, column);
-    if (columnType(0) != ColumnType::CheckBox)
+    if (columnCount() > 0)
         item(row, 0)->setText(firstCell);
     m_codeChange = false;
     m_lastIndex = row;
@@ -185,6 +291,9 @@ void ListBox::removeRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
+    // Left alone, the view would select the row that takes the removed one's place.
+    clearSelection();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     QTableWidget::removeRow(row);
     if (m_lastIndex >= rowCount())
         m_lastIndex = rowCount() - 1;
@@ -290,7 +399,20 @@ void ListBox::editorOpened(TextField* editor, int row, int column)
     m_editor = editor;
     m_editRow = row;
     m_editColumn = column;
-    emit CellGotFocus(row, column);
+    m_editorJustOpened = true;
+}
+
+bool ListBox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool editing = QTableWidget::edit(index, trigger, event);
+    // Announced once the view has done its own set-up of the editor (it selects the whole
+    // text), so that what the handler sets (mask, limit, selection) is what the user types into.
+    if (m_editorJustOpened) {
+        m_editorJustOpened = false;
+        if (m_editor)
+            emit CellGotFocus(m_editRow, m_editColumn);
+    }
+    return editing;
 }
 
 void ListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
@@ -307,13 +429,10 @@ bool ListBox::keyTyped(QKeyEvent* event)
 {
     if (!cellKeyDown)
         return false;
-    QString key = event->text();
+    const QString key = keyText(event);
     Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-        key = QStringLiteral("\t");
-        if (event->key() == Qt::Key_Backtab)
-            modifiers |= Qt::ShiftModifier;
-    }
+    if (event->key() == Qt::Key_Backtab)
+        modifiers |= Qt::ShiftModifier;
     if (key.isEmpty())
         return false;
     g_keyModifiers = modifiers;
@@ -322,8 +441,63 @@ bool ListBox::keyTyped(QKeyEvent* event)
     return consumed;
 }
 
+QModelIndex ListBox::checkBoxAt(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || columnType(index.column()) != ColumnType::CheckBox)
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.widget = this;
+    const auto* delegate = static_cast<const CellDelegate*>(itemDelegate());
+    return delegate->checkBoxRect(option, index).contains(pos) ? index : QModelIndex();
+}
+
+// A press on a check box is kept from the view, which would select its row; the release on the
+// same box toggles it.
+void ListBox::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedBox = event->button() == Qt::LeftButton ? checkBoxAt(event->position().toPoint()) : QModelIndex();
+    if (m_pressedBox.isValid()) {
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressedBox.isValid()) {
+        event->accept();
+        return;
+    }
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressedBox.isValid()) {
+        QTableWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPersistentModelIndex pressed = m_pressedBox;
+    m_pressedBox = QModelIndex();
+    event->accept();
+    if (checkBoxAt(event->position().toPoint()) != pressed)
+        return;
+    // A change the user made: itemChanged fires CellAction.
+    QTableWidgetItem* box = item(pressed.row(), pressed.column());
+    box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // The second click of a double-click on a check box toggles it again.
+    if (event->button() == Qt::LeftButton && checkBoxAt(event->position().toPoint()).isValid()) {
+        mousePressEvent(event);
+        return;
+    }
     QTableWidget::mouseDoubleClickEvent(event);
     emit DoubleClick();
 }

@@ -20,6 +20,8 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // Where the check box of a cell is drawn.
+    QRect checkBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -28,14 +30,22 @@ private:
     ListBox* m_list;
 };
 
-// A list of rows and columns. Columns are plain text, check boxes or editable text; widths are
-// given in pixels or percent of the list's width (0 hides a column); nothing sorts the rows.
-// Rows and cells carry integer tags. At most one row is selected.
+// A list of rows and columns. Columns are plain text, check boxes (which may carry text too) or
+// editable text; widths are given in pixels or percent of the list's width (0 hides a column);
+// nothing sorts the rows. Rows and cells carry integer tags. At most one row is selected, and
+// after a row is removed none is. No grid lines unless asked for (setShowGrid).
+//
+// Tab and Shift+Tab move the keyboard focus to the next and previous control; while a cell is
+// being edited they go to `cellKeyDown` first, like every other key.
+//
+// A click on a check box toggles it and leaves the selection alone; a click elsewhere in a row
+// selects the row.
 //
 // Events: `Change` (the selection changed, also when set from code), `DoubleClick`,
 // `CellAction` (a check box clicked or a cell edit stored), `CellGotFocus` / `CellLostFocus`
-// (the cell editor opens on / leaves a cell) and `CellKeyDown` (each key typed in the cell
-// editor; returning true consumes it).
+// (the cell editor opened on / leaves a cell; the editor's mask, limit and selection set by the
+// CellGotFocus handler are the ones the user types into) and `cellKeyDown` (each key pressed in
+// the cell editor; returning true consumes it).
 class ListBox : public QTableWidget {
     Q_OBJECT
 public:
@@ -48,6 +58,14 @@ public:
     void setColumnWidths(const QString& widths);
     void setColumnType(int column, ColumnType type);
     ColumnType columnType(int column) const;
+    // The horizontal alignment of a column's cells and of its cell editor.
+    void setColumnAlignment(int column, Qt::Alignment alignment);
+    Qt::Alignment columnAlignment(int column) const;
+    void setHeading(int column, const QString& text);
+    QString heading(int column) const;
+    // One column's width in pixels, at any time; 0 hides the column, and a hidden column reads 0.
+    void setColumnWidthPixels(int column, int pixels);
+    int columnWidthPixels(int column) const;
 
     void addRow(const QString& firstCell);
     int lastIndex() const { return m_lastIndex; }
@@ -70,11 +88,17 @@ public:
 
     // Opens the cell editor on the cell, storing and closing any other edit first.
     void editCell(int row, int column);
+    using QTableWidget::edit;
     // The cell editor while a cell is being edited, otherwise nullptr.
     TextField* activeCell() const { return m_editor; }
     int editRow() const { return m_editRow; }
     int editColumn() const { return m_editColumn; }
 
+    // Keys reach the handler as one-character texts: a typed character as itself, and the keys
+    // that type none as fixed control characters: Tab "\t" (Shift+Tab too: see shiftKeyDown),
+    // Return "\r", keypad Enter "\x03", Escape "\x1b", Backspace "\b", Delete "\x7f",
+    // Left "\x1c", Right "\x1d", Up "\x1e", Down "\x1f", Home "\x01", End "\x04",
+    // Page Up "\x0b", Page Down "\x0c". Other keys without text (Shift alone, F1...) do not reach it.
     std::function<bool(int row, int column, const QString& key)> cellKeyDown;
 
 signals:
@@ -85,8 +109,12 @@ signals:
     void CellLostFocus(int row, int column);
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -95,8 +123,11 @@ private:
     void applyWidths();
     void editorOpened(TextField* editor, int row, int column);
     bool keyTyped(QKeyEvent* event);
+    // The check box cell whose box is at `pos` in the viewport; invalid when there is none.
+    QModelIndex checkBoxAt(const QPoint& pos) const;
 
     QList<ColumnType> m_types;
+    QList<Qt::Alignment> m_alignments;
     QStringList m_widths;
     int m_lastIndex = -1;
     int m_selected = -1;
@@ -104,6 +135,8 @@ private:
     QPointer<TextField> m_editor;
     int m_editRow = -1;
     int m_editColumn = -1;
+    bool m_editorJustOpened = false;
+    QPersistentModelIndex m_pressedBox;
 };
 
 // The state of the Shift key as the key being handled arrived.

@@ -2,11 +2,11 @@
 
 #include "platform/Frame.h"
 
-#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -32,9 +32,10 @@ Window::Window(const QString& title, int width, int height, Kind kind) : m_kind(
         m_sub->setAttribute(Qt::WA_DeleteOnClose);
         m_sub->setFixedSize(m_sub->sizeHint());
     } else {
+        // A dialog of the frame stays in front of it and of its document windows; it blocks
+        // nothing, so the menu bar stays usable while it is open.
         setParent(Frame::instance(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                          | Qt::WindowMinimizeButtonHint);
-        setWindowModality(Qt::ApplicationModal);
         setAttribute(Qt::WA_DeleteOnClose);
     }
 }
@@ -137,11 +138,23 @@ void Window::closeEvent(QCloseEvent* event)
         finishClose();
     }
     event->accept();
+    // Closed from code (close() on the window itself), a document window takes its frame in
+    // the window area along; closed through the frame, the frame is already closing.
+    if (m_sub)
+        m_sub->close();
     if (Frame::exists())
         emit Frame::instance()->frontWindowChanged();
 }
 
-void Window::setDefaultButton(QAbstractButton* button) { m_defaultButton = button; }
+void Window::setDefaultButton(QAbstractButton* button)
+{
+    if (auto* previous = qobject_cast<QPushButton*>(m_defaultButton.data()))
+        previous->setDefault(false);
+    m_defaultButton = button;
+    // Drawn as the default button, the one that Return presses.
+    if (auto* push = qobject_cast<QPushButton*>(button))
+        push->setDefault(true);
+}
 
 void Window::setCancelButton(QAbstractButton* button) { m_cancelButton = button; }
 
@@ -150,7 +163,8 @@ void Window::keyPressEvent(QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QAbstractButton* target = enter ? m_defaultButton.data()
                                     : event->key() == Qt::Key_Escape ? m_cancelButton.data() : nullptr;
-    if (target && event->modifiers() == Qt::NoModifier) {
+    // The keypad's Enter carries the keypad modifier; it presses the default button as Return does.
+    if (target && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (target->isEnabled())
             target->click();
         event->accept();

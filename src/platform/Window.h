@@ -17,8 +17,9 @@ namespace platform {
 // open events (`openControls`), then the window's own `Event_Open`, then shows the window.
 // A window that closes itself during that sequence is not shown, and `Show` on it does nothing.
 //
-// Document windows live in the frame's window area at a fixed size; a modal window is a
-// movable dialog above the frame that does not block the caller.
+// Document windows live in the frame's window area at a fixed size; a movable modal window is a
+// dialog that stays in front of the frame and its document windows without blocking anything:
+// the menu bar and the other windows stay usable while it is open.
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +35,8 @@ public:
     bool isModalWindow() const { return m_kind == Kind::MovableModal; }
     QMdiSubWindow* subWindow() const { return m_sub; }
 
-    // The default button is pressed by Return, the cancel button by Escape.
+    // The default button is pressed by Return (and the keypad's Enter) and drawn as the default
+    // button; the cancel button is pressed by Escape.
     void setDefaultButton(QAbstractButton* button);
     void setCancelButton(QAbstractButton* button);
 

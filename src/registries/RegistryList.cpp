@@ -38,7 +38,6 @@ RegistryList::RegistryList(const RegistryListDesign& design)
     pbApri = pulsante(this, QStringLiteral("pbApri"), QStringLiteral("Apri"), 402);
     pbElimina->setEnabled(false);
     pbApri->setEnabled(false);
-    pbApri->setDefault(true);
     setDefaultButton(pbApri);
 
     setTabOrder(m_lista, pbElimina);

@@ -45,7 +45,6 @@ SchedaIntermediari::SchedaIntermediari() : WorkingWindow(QStringLiteral("Interme
     pbOK = new QPushButton(QStringLiteral("OK"), this);
     pbOK->setObjectName(QStringLiteral("pbOK"));
     pbOK->setGeometry(275, 123, 80, 22);
-    pbOK->setDefault(true);
     setDefaultButton(pbOK);
 
     setTabOrder(efCodFisc, efNum);

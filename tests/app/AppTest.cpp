@@ -7,12 +7,17 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Frame.h"
+#include "registries/Contribuenti.h"
+#include "registries/Intermediari.h"
 
 #include "support/AppFixture.h"
+#include "support/Menus.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -58,6 +63,12 @@ QList<QAction*> windowCommands()
     return {ArchivioContribuenti(), ArchivioIntermediari(), ComunicazioniNuova(), ComunicazioniApri(), ComunicazioniEsporta()};
 }
 
+// Chooses an item of the program's menu bar with real clicks.
+::testing::AssertionResult choose(const char* name)
+{
+    return testsupport::chooseMenuItem(*MenuBar1::instance(), QString::fromLatin1(name));
+}
+
 using StartupTest = AppFixture;
 
 TEST_F(StartupTest, FirstStartCreatesBothRegistriesAndShowsTheAboutWindow)
@@ -99,6 +110,23 @@ TEST_F(StartupTest, AnExistingRegistryIsOpenedAsItIs)
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(schemaOf(programFile(QStringLiteral("Contribuenti.rsd"))).isEmpty()) << "no table is added";
     EXPECT_EQ(schemaOf(programFile(QStringLiteral("Intermediari.rsd"))).size(), 1);
+}
+
+TEST_F(StartupTest, QtsOwnDialogTextsAreItalian)
+{
+    startProgram();
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), QStringLiteral("Salva"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annulla"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), QStringLiteral("Apri"));
+    // Qt's own save dialog, as the program shows it.
+    QFileDialog save(nullptr, QStringLiteral("Salva l'archivio"));
+    save.setOption(QFileDialog::DontUseNativeDialog);
+    save.setAcceptMode(QFileDialog::AcceptSave);
+    const auto* nameLabel = save.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    ASSERT_NE(nameLabel, nullptr);
+    EXPECT_EQ(nameLabel->text(), QStringLiteral("&Nome del file:"));
+    EXPECT_EQ(save.labelText(QFileDialog::Accept), QStringLiteral("&Salva"));
 }
 
 // Each way a registry can fail: what the user reads, and what is left behind.
@@ -225,7 +253,7 @@ TEST_F(MenuBarTest, WorkingWindowInFrontDisablesTheFiveWindowCommands)
 TEST_F(MenuBarTest, QuitClosesTheRegistries)
 {
     startProgram();
-    MenuBar1::instance()->item(QStringLiteral("ArchivioEsci"))->trigger();
+    ASSERT_TRUE(choose("ArchivioEsci"));
     EXPECT_TRUE(platform::Frame::instance()->quitRequested());
     EXPECT_FALSE(App::instance().dbContrib->isOpen());
     EXPECT_FALSE(App::instance().dbInterm->isOpen());
@@ -239,15 +267,14 @@ TEST_F(MenuBarTest, ReadmeOpensWhenPresentAndNothingHappensOtherwise)
         return true;
     });
     startProgram();
-    QAction* readme = MenuBar1::instance()->item(QStringLiteral("HelpQuorvelLeggimi"));
-    readme->trigger();
+    ASSERT_TRUE(choose("HelpQuorvelLeggimi"));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     QFile file(programFile(QStringLiteral("Quorvel Leggimi!.rtf")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    readme->trigger();
+    ASSERT_TRUE(choose("HelpQuorvelLeggimi"));
     EXPECT_EQ(opened, QStringList{programFile(QStringLiteral("Quorvel Leggimi!.rtf"))});
     platform::Desktop::setOpener({});
 }
@@ -274,7 +301,7 @@ TEST_F(MenuBarTest, EditingCommandsActOnTheFocusedField)
     work->activateWindow();
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 1000));
-    auto run = [](const char* name) { MenuBar1::instance()->item(QString::fromLatin1(name))->trigger(); };
+    auto run = [](const char* name) { EXPECT_TRUE(choose(name)); };
 
     QTest::keyClicks(field, QStringLiteral("abc"));
     run("EditSelectAll");
@@ -304,15 +331,46 @@ TEST_F(AboutTest, VersionLineIsComposedOncePerWindow)
     Info* about = Info::instance();
     EXPECT_EQ(about->StaticText1->text(), line);
 
-    MenuBar1::instance()->item(QStringLiteral("ArchivioInfosuQuorvel"))->trigger();
+    ASSERT_TRUE(choose("ArchivioInfosuQuorvel"));
     EXPECT_EQ(Info::instance(), about) << "no second about window";
     EXPECT_EQ(about->StaticText1->text(), line);
 
     QTest::keyClick(about, Qt::Key_Return);
     EXPECT_TRUE(about->isClosed()) << "Return presses OK";
-    MenuBar1::instance()->item(QStringLiteral("ArchivioInfosuQuorvel"))->trigger();
+    ASSERT_TRUE(choose("ArchivioInfosuQuorvel"));
     EXPECT_NE(Info::instance(), about);
     EXPECT_EQ(Info::instance()->StaticText1->text(), line);
+}
+
+TEST_F(AboutTest, MenusStayUsableWhileItIsOpenAndWorkingWindowsOpenBehindIt)
+{
+    startProgram();
+    Info* about = Info::instance();
+    ASSERT_TRUE(about->isVisible());
+
+    ASSERT_TRUE(choose("ArchivioContribuenti"));
+    Contribuenti* list = Contribuenti::instance();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(platform::Frame::instance()->frontWindow(), about) << "the list opened behind it";
+    // In front, the about window disables nothing: the same list again, then the other one.
+    ASSERT_TRUE(choose("ArchivioContribuenti"));
+    EXPECT_EQ(Contribuenti::instance(), list) << "no second list";
+    ASSERT_TRUE(choose("ArchivioIntermediari"));
+    EXPECT_TRUE(Intermediari::instance()->isVisible());
+
+    // The user turns to the lists; the about item brings the about window back to the front.
+    QApplication::setActiveWindow(platform::Frame::instance());
+    ASSERT_FALSE(about->isActiveWindow());
+    ASSERT_TRUE(choose("ArchivioInfosuQuorvel"));
+    EXPECT_EQ(Info::instance(), about);
+    EXPECT_TRUE(QTest::qWaitFor([about] { return about->isActiveWindow(); }, 1000));
+
+    // Once it is closed a working window is in front, and the window commands cannot be chosen.
+    QTest::mouseClick(about->PushButton1, Qt::LeftButton);
+    EXPECT_TRUE(about->isClosed());
+    EXPECT_FALSE(choose("ArchivioContribuenti"));
+    EXPECT_TRUE(choose("HelpQuorvelLeggimi"));
 }
 
 TEST_F(AboutTest, MissingPictureShowsNothingUntilItIsPutInPlace)

@@ -74,6 +74,36 @@ TEST_F(ListBoxTest, SelectionFromCodeOrClickFiresChange)
     EXPECT_EQ(change.count(), 3);
 }
 
+TEST_F(ListBoxTest, AfterARowIsRemovedNothingIsSelected)
+{
+    const struct {
+        const char* name;
+        int selected;
+        int removed;
+        QStringList left;
+        int changes;
+    } cases[] = {
+        {"the selected row", 1, 1, {QStringLiteral("a"), QStringLiteral("c")}, 1},
+        {"the selected last row", 2, 2, {QStringLiteral("a"), QStringLiteral("b")}, 1},
+        {"a row above the selected one", 2, 0, {QStringLiteral("b"), QStringLiteral("c")}, 1},
+        {"with nothing selected", -1, 0, {QStringLiteral("b"), QStringLiteral("c")}, 0},
+    };
+    for (const auto& c : cases) {
+        list.deleteAllRows();
+        for (const char* text : {"a", "b", "c"})
+            list.addRow(QString::fromLatin1(text));
+        list.setListIndex(c.selected);
+        QSignalSpy change(&list, &ListBox::Change);
+        list.removeRow(c.removed);
+        QStringList left;
+        for (int row = 0; row < list.listCount(); ++row)
+            left << list.cell(row, 0);
+        EXPECT_EQ(left, c.left) << c.name;
+        EXPECT_EQ(list.listIndex(), -1) << c.name;
+        EXPECT_EQ(change.count(), c.changes) << c.name;
+    }
+}
+
 TEST_F(ListBoxTest, ClickingACheckBoxTogglesItAndFiresCellAction)
 {
     list.addRow(QStringLiteral("a"));
@@ -88,6 +118,57 @@ TEST_F(ListBoxTest, ClickingACheckBoxTogglesItAndFiresCellAction)
 
     list.setCellCheck(0, 1, false);
     EXPECT_EQ(action.count(), 1) << "a change made by code is not a user action";
+}
+
+// A list of places to include: one check-box column whose rows carry their text.
+class CheckListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        list.setColumns({QString()});
+        list.setColumnType(0, ListBox::ColumnType::CheckBox);
+        list.resize(300, 200);
+        list.show();
+        for (const char* place : {"ROMA", "MILANO", "TORINO"})
+            list.addRow(QString::fromLatin1(place));
+    }
+    QPoint box(int row) const
+    {
+        const QRect cell = list.visualRect(list.model()->index(row, 0));
+        return {cell.left() + 10, cell.center().y()};
+    }
+    ListBox list;
+};
+
+TEST_F(CheckListTest, RowsKeepTheirTextAndABoxClickLeavesTheSelectionAlone)
+{
+    EXPECT_EQ(list.cell(1, 0), QStringLiteral("MILANO"));
+    list.setListIndex(2);
+    QSignalSpy change(&list, &ListBox::Change);
+    QSignalSpy action(&list, &ListBox::CellAction);
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box(0));
+    EXPECT_TRUE(list.cellCheck(0, 0));
+    ASSERT_EQ(action.count(), 1);
+    EXPECT_EQ(action.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(list.listIndex(), 2);
+    EXPECT_EQ(change.count(), 0);
+
+    // A double-click on a box is two clicks on it; it opens nothing.
+    QSignalSpy doubleClick(&list, &ListBox::DoubleClick);
+    QTest::mouseDClick(list.windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(&list, box(1)));
+    EXPECT_FALSE(list.cellCheck(1, 0));
+    EXPECT_EQ(action.count(), 3);
+    EXPECT_EQ(doubleClick.count(), 0);
+    EXPECT_EQ(list.listIndex(), 2);
+
+    // The text of a row selects it and leaves its box as it is.
+    const QRect text = list.visualRect(list.model()->index(0, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(text.center().x(), text.center().y()));
+    EXPECT_EQ(list.listIndex(), 0);
+    EXPECT_EQ(change.count(), 1);
+    EXPECT_TRUE(list.cellCheck(0, 0));
+    EXPECT_EQ(action.count(), 3);
 }
 
 TEST_F(ListBoxTest, CellEditorOpensOnRequestAndStoresTheTextWhenMovingOn)
@@ -110,6 +191,91 @@ TEST_F(ListBoxTest, CellEditorOpensOnRequestAndStoresTheTextWhenMovingOn)
     EXPECT_EQ(got.count(), 2);
     EXPECT_EQ(list.cell(0, 0), QStringLiteral("NEW"));
     EXPECT_EQ(list.editColumn(), 2);
+}
+
+TEST_F(ListBoxTest, TheCellGotFocusHandlerSetsUpTheEditorTheUserTypesInto)
+{
+    list.addRow(QStringLiteral("roma"));
+    // A set-up unlike the view's own (which selects all): upper case, four characters, and the
+    // first two selected.
+    QObject::connect(&list, &ListBox::CellGotFocus, &list, [this](int, int) {
+        list.activeCell()->setMask(QStringLiteral(">"));
+        list.activeCell()->setLimitText(4);
+        list.activeCell()->setSelection(0, 2);
+    });
+    list.editCell(0, 0);
+    ASSERT_NE(list.activeCell(), nullptr);
+    EXPECT_EQ(list.activeCell()->selectedText(), QStringLiteral("ro"));
+    QTest::keyClicks(list.activeCell(), QStringLiteral("xyz"));
+    EXPECT_EQ(list.activeCell()->text(), QStringLiteral("XYMA"));
+    list.editCell(0, 2);
+    EXPECT_EQ(list.cell(0, 0), QStringLiteral("XYMA"));
+
+    // Opened by the user's double-click, the handler's set-up holds too.
+    QTest::mouseDClick(list.windowHandle(), Qt::LeftButton, {}, list.viewport()->mapTo(&list, cellRect(0, 0).center()));
+    ASSERT_NE(list.activeCell(), nullptr);
+    EXPECT_EQ(list.editColumn(), 0);
+    EXPECT_EQ(list.activeCell()->selectedText(), QStringLiteral("XY"));
+}
+
+TEST_F(ListBoxTest, KeysWithoutTextReachTheCellKeyHandlerAsFixedCharacters)
+{
+    list.addRow(QString());
+    QStringList seen;
+    list.cellKeyDown = [&seen](int, int, const QString& key) {
+        seen << key;
+        return true; // consumed: the editor stays open for the next key
+    };
+    list.editCell(0, 0);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    } keys[] = {
+        {Qt::Key_A, Qt::NoModifier, "a"},          {Qt::Key_Return, Qt::NoModifier, "\r"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\x03"}, {Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b"}, {Qt::Key_Delete, Qt::NoModifier, "\x7f"},
+        {Qt::Key_Left, Qt::NoModifier, "\x1c"},    {Qt::Key_Right, Qt::NoModifier, "\x1d"},
+        {Qt::Key_Up, Qt::NoModifier, "\x1e"},      {Qt::Key_Down, Qt::NoModifier, "\x1f"},
+        {Qt::Key_Home, Qt::NoModifier, "\x01"},    {Qt::Key_End, Qt::NoModifier, "\x04"},
+        {Qt::Key_PageUp, Qt::NoModifier, "\x0b"},  {Qt::Key_PageDown, Qt::NoModifier, "\x0c"},
+        {Qt::Key_Tab, Qt::NoModifier, "\t"},       {Qt::Key_Shift, Qt::ShiftModifier, nullptr},
+    };
+    QStringList expected;
+    for (const auto& k : keys) {
+        ASSERT_NE(list.activeCell(), nullptr);
+        QTest::keyClick(list.activeCell(), k.key, k.modifiers);
+        if (k.text)
+            expected << QString::fromLatin1(k.text);
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ListBoxTest, ColumnsChangeAtRunTime)
+{
+    list.setColumnWidths(QStringLiteral("100,0,100"));
+    list.addRow(QStringLiteral("before"));
+    list.setColumnAlignment(2, Qt::AlignRight);
+    list.addRow(QStringLiteral("after"));
+    for (int row : {0, 1})
+        EXPECT_EQ(list.item(row, 2)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight) << row;
+    EXPECT_EQ(list.item(0, 0)->textAlignment() & Qt::AlignHorizontal_Mask, 0) << "the other columns keep theirs";
+    list.editCell(1, 2);
+    EXPECT_EQ(list.activeCell()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+
+    list.setHeading(2, QStringLiteral("Importo 21%"));
+    EXPECT_EQ(list.heading(2), QStringLiteral("Importo 21%"));
+    EXPECT_EQ(list.heading(0), QStringLiteral("A"));
+
+    EXPECT_EQ(list.columnWidthPixels(1), 0);
+    list.setColumnWidthPixels(1, 100);
+    EXPECT_FALSE(list.isColumnHidden(1));
+    EXPECT_EQ(list.columnWidthPixels(1), 100);
+    list.resize(320, 200); // a new size applies the widths again: the change stays
+    EXPECT_EQ(list.columnWidthPixels(1), 100);
+    list.setColumnWidthPixels(1, 0);
+    EXPECT_TRUE(list.isColumnHidden(1));
+    EXPECT_EQ(list.columnWidthPixels(1), 0);
 }
 
 TEST_F(ListBoxTest, CellKeyDownCanConsumeTabAndSeesShift)

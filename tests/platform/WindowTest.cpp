@@ -2,6 +2,7 @@
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 
+#include "support/Menus.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -117,20 +118,74 @@ TEST_F(WindowTest, RefusedCloseStopsTheQuit)
     EXPECT_TRUE(platform::Frame::instance()->quitRequested());
 }
 
-TEST_F(WindowTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton)
+TEST_F(WindowTest, ReturnAndEnterPressTheDefaultButtonAndEscapeTheCancelButton)
 {
     Sample* sample = Sample::instance();
     int oks = 0;
     int cancels = 0;
     QObject::connect(sample->ok, &QPushButton::clicked, [&] { ++oks; });
     QObject::connect(sample->cancel, &QPushButton::clicked, [&] { ++cancels; });
-    QTest::keyClick(sample, Qt::Key_Return);
-    QTest::keyClick(sample, Qt::Key_Escape);
-    EXPECT_EQ(oks, 1);
-    EXPECT_EQ(cancels, 1);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int oks;
+        int cancels;
+    } keys[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, 1, 0},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 1, 0},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, 0, 1},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, 0, 0},
+    };
+    for (const auto& k : keys) {
+        oks = cancels = 0;
+        QTest::keyClick(sample, k.key, k.modifiers);
+        EXPECT_EQ(oks, k.oks) << k.name;
+        EXPECT_EQ(cancels, k.cancels) << k.name;
+    }
     sample->ok->setEnabled(false);
+    oks = 0;
     QTest::keyClick(sample, Qt::Key_Return);
-    EXPECT_EQ(oks, 1) << "a disabled default button is not pressed";
+    EXPECT_EQ(oks, 0) << "a disabled default button is not pressed";
+}
+
+TEST_F(WindowTest, TheDefaultButtonIsDrawnAsSuch)
+{
+    Sample* sample = Sample::instance();
+    // Each button beside a twin of the same text and size that no window made its default.
+    const auto looksPlain = [sample](QPushButton* button) {
+        QPushButton twin(button->text(), sample);
+        twin.setGeometry(button->geometry());
+        return button->grab().toImage() == twin.grab().toImage();
+    };
+    EXPECT_FALSE(looksPlain(sample->ok));
+    EXPECT_TRUE(looksPlain(sample->cancel));
+
+    sample->setDefaultButton(sample->cancel);
+    EXPECT_TRUE(looksPlain(sample->ok)) << "only one default button";
+    EXPECT_FALSE(looksPlain(sample->cancel));
+}
+
+TEST_F(WindowTest, ADocumentWindowClosedFromCodeTakesItsFrameAlong)
+{
+    const struct {
+        const char* name;
+        void (*close)(Sample*);
+    } ways[] = {
+        {"Close()", [](Sample* s) { s->Close(); }},
+        {"close() on the window", [](Sample* s) { s->close(); }},
+    };
+    for (const auto& way : ways) {
+        Sample* sample = Sample::instance();
+        QPointer<QMdiSubWindow> frame = sample->subWindow();
+        ASSERT_TRUE(frame && frame->isVisible());
+        way.close(sample);
+        EXPECT_TRUE(sample->isClosed()) << way.name;
+        EXPECT_FALSE(frame && frame->isVisible()) << way.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(platform::Frame::instance()->mdiArea()->subWindowList().isEmpty()) << way.name;
+        EXPECT_EQ(platform::Frame::instance()->frontWindow(), nullptr) << way.name;
+    }
 }
 
 TEST_F(WindowTest, MenuUpdateEnablesEverythingThenAsksTheFrontWindow)
@@ -161,7 +216,7 @@ TEST_F(WindowTest, CmdShortcutsUseTheControlKey)
     QAction* quit = bar.appendItem(QStringLiteral("M"), QStringLiteral("Q"), QStringLiteral("Esci"),
                                    platform::MenuBar::Kind::Quit, QStringLiteral("Cmd+Q"));
     EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->trigger();
+    ASSERT_TRUE(testsupport::chooseMenuItem(bar, QStringLiteral("Q")));
     EXPECT_TRUE(platform::Frame::instance()->quitRequested());
 }
 

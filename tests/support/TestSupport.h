@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <ostream>
 
-// Readable QString values in GoogleTest failure messages.
+// Readable values in GoogleTest failure messages.
 void PrintTo(const QString& text, std::ostream* os);
 void PrintTo(const QByteArray& bytes, std::ostream* os);
+void PrintTo(const QRect& rect, std::ostream* os);
 
 namespace testsupport {
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,8 @@ TEST_F(SchedaContribuentiTest, OpensInItsDesignedState)
     EXPECT_EQ(f->lbLuoghi->columnType(kNumProvCCIAA), ListBox::ColumnType::TextField);
     EXPECT_EQ(f->bbPiu->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(f->bbMeno->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(f->pbOK->isDefault()) << "drawn as the button that Return presses";
+    EXPECT_FALSE(f->pbAnnulla->isDefault());
 }
 
 TEST_F(SchedaContribuentiTest, EveryCaptionAndHeadingIsWholeAndNothingOverlaps)
@@ -376,6 +379,53 @@ TEST_F(SchedaContribuentiTest, PlusAddsAnEmptyRowReadyToEditAndMinusRemovesTheSe
     EXPECT_EQ(grid->cell(1, kProvCCIAA), QStringLiteral("CC"));
 }
 
+TEST_F(SchedaContribuentiTest, TabLeavesTheGridForAnnullaAndOKWhenNoCellIsEdited)
+{
+    SchedaContribuenti* f = open(false);
+    ListBox* grid = f->lbLuoghi;
+    click(f->bbPiu);
+    ASSERT_NE(grid->activeCell(), nullptr);
+    QTest::keyClick(grid->activeCell(), Qt::Key_Escape);
+    ASSERT_EQ(grid->activeCell(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f->pbAnnulla);
+    QTest::keyClick(f->pbAnnulla, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f->pbOK);
+    QTest::keyClick(f->pbOK, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(f->pbAnnulla, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->activeCell(), nullptr) << "Shift+Tab into the grid opens no cell";
+    EXPECT_EQ(grid->listCount(), 1);
+}
+
+TEST_F(SchedaContribuentiTest, ADoubleClickOnMinusRemovesOnlyTheSelectedPlace)
+{
+    TaxpayerRecord r = validCompany();
+    r.luoghi.push_back(reaPlace(QStringLiteral("TORINO")));
+    const qint64 id = seed(db(), r);
+    SchedaContribuenti* f = open(true, companyCode());
+    ListBox* grid = f->lbLuoghi;
+    ASSERT_EQ(grid->listCount(), 3);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, kComune)).center());
+    ASSERT_EQ(grid->listIndex(), 1);
+
+    // A real double-click, through the window system: two presses and releases in quick succession.
+    QSignalSpy presses(f->bbMeno, &QPushButton::clicked);
+    QWidget* top = f->window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, f->bbMeno->mapTo(top, f->bbMeno->rect().center()));
+    ASSERT_EQ(presses.count(), 2);
+    EXPECT_EQ(grid->listCount(), 2);
+    EXPECT_EQ(grid->listIndex(), -1);
+
+    click(f->pbOK);
+    QStringList comuni;
+    for (const QString& place : placesOf(db(), id))
+        comuni << place.section(QLatin1Char('|'), 6, 6);
+    EXPECT_EQ(comuni, (QStringList{QStringLiteral("ROMA"), QStringLiteral("TORINO")}));
+}
+
 TEST_F(SchedaContribuentiTest, CheckBoxesToggleAndChangeNoOtherCell)
 {
     SchedaContribuenti* f = open(false);
@@ -509,13 +559,21 @@ TEST_F(SchedaContribuentiTest, ANewCompanyTypedInTheFormIsSaved)
     EXPECT_FALSE(App::instance().ContribuentiModifica);
 }
 
-TEST_F(SchedaContribuentiTest, ReturnPressesOKAndAFailingCheckKeepsTheFormOpen)
+TEST_F(SchedaContribuentiTest, ReturnOrTheKeypadsEnterPressOKAndAFailingCheckKeepsTheFormOpen)
 {
     SchedaContribuenti* f = open(false);
     type(f->efCodFisc, companyCode().left(10));
-    QTest::keyClick(f->efCodFisc, Qt::Key_Return);
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Errore nel Codice Fiscale")});
-    EXPECT_FALSE(f->isClosed());
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier}, {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& k : keys) {
+        dialogs.messages.clear();
+        QTest::keyClick(f->efCodFisc, k.key, k.modifiers);
+        EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Errore nel Codice Fiscale")}) << k.name;
+        EXPECT_FALSE(f->isClosed()) << k.name;
+    }
     EXPECT_EQ(dump(db()), QStringList());
 }
 
