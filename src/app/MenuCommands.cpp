@@ -1,9 +1,16 @@
 // The menu commands of the application object and their binding to the menu items.
 
 #include "app/App.h"
+#include "app/FileTypes1.h"
 #include "app/Info.h"
 #include "app/MenuBar1.h"
+#include "communication/Archive.h"
+#include "communication/Checks.h"
+#include "communication/Comunicazione.h"
 #include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+
+#include <QDir>
 #include "registries/Contribuenti.h"
 #include "registries/Intermediari.h"
 
@@ -12,6 +19,7 @@ void App::AddMenuHandlers()
     MenuBar1* bar = MenuBar1::instance();
     bar->bind(QStringLiteral("ArchivioContribuenti"), [this] { return ArchivioContribuenti_Action(); });
     bar->bind(QStringLiteral("ArchivioIntermediari"), [this] { return ArchivioIntermediari_Action(); });
+    bar->bind(QStringLiteral("ComunicazioniApri"), [this] { return ComunicazioniApri_Action(); });
     bar->bind(QStringLiteral("ArchivioInfosuQuorvel"), [this] { return ArchivioInfosuQuorvel_Action(); });
     bar->bind(QStringLiteral("HelpQuorvelLeggimi"), [this] { return HelpQuorvelLeggimi_Action(); });
 }
@@ -39,5 +47,36 @@ bool App::HelpQuorvelLeggimi_Action()
     const QString readme = m_folder.child(QStringLiteral("Quorvel Leggimi!.rtf"));
     if (platform::fileExists(readme))
         platform::Desktop::openDocument(readme);
+    return false;
+}
+
+bool App::ComunicazioniApri_Action()
+{
+    const QString file = platform::Dialogs::openFile(FileTypes1::DBase());
+    if (file.isEmpty())
+        return false;
+    // The editor takes the taxpayer and the period from the application object: read them from
+    // the archive's header row first, through a connection of our own.
+    communication::Archive archive(file);
+    std::optional<communication::StoredHeader> header;
+    if (!archive.open() || !archive.readHeader(header)) {
+        platform::Dialogs::message(platform::databaseErrorText(archive.errorCode(), archive.errorMessage(), file));
+        return false;
+    }
+    archive.close();
+    if (!header) {
+        // Without its header the archive does not say whose it is: the editor would work on it
+        // under the taxpayer and month of the last communication opened.
+        platform::Dialogs::message(QStringLiteral("L'archivio ") + QDir::toNativeSeparators(file)
+                                   + QStringLiteral(" non contiene i dati generali della comunicazione, che si "
+                                                    "registrano alla chiusura della comunicazione: non può essere "
+                                                    "aperto."));
+        return false;
+    }
+    Archiviocorrente = file;
+    CodFisc = header->taxpayerCode;
+    mese = header->data.month;
+    anno = static_cast<int>(communication::leadingNumber(header->data.year));
+    Comunicazione::instance()->Show();
     return false;
 }

@@ -36,6 +36,20 @@ public:
         return box.clickedButton() == yes;
     }
 
+    SaveAnswer askToSave(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, dialogParent());
+        QPushButton* save = box.addButton(QStringLiteral("Salva"), QMessageBox::AcceptRole);
+        QPushButton* dontSave = box.addButton(QStringLiteral("Non salvare"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save)
+            return SaveAnswer::Save;
+        return box.clickedButton() == dontSave ? SaveAnswer::DontSave : SaveAnswer::Cancel;
+    }
+
     QString openFile(const FileType& type, const QString& title) override
     {
         return QFileDialog::getOpenFileName(dialogParent(), title, QString(), type.filter());
@@ -63,6 +77,7 @@ namespace Dialogs {
 
 void message(const QString& text) { g_provider->message(text); }
 bool confirmCaution(const QString& text) { return g_provider->confirmCaution(text); }
+SaveAnswer askToSave(const QString& text) { return g_provider->askToSave(text); }
 QString openFile(const FileType& type, const QString& title) { return g_provider->openFile(type, title); }
 QString saveFile(const FileType& type, const QString& title, const QString& suggestedName)
 {

@@ -18,6 +18,18 @@ bool ScriptedDialogs::confirmCaution(const QString& text)
     return answer;
 }
 
+platform::SaveAnswer ScriptedDialogs::askToSave(const QString& text)
+{
+    saveQuestions << text;
+    if (m_saves.empty()) {
+        ++unexpected;
+        return platform::SaveAnswer::Cancel;
+    }
+    const platform::SaveAnswer answer = m_saves.front();
+    m_saves.pop_front();
+    return answer;
+}
+
 QString ScriptedDialogs::nextFile()
 {
     if (m_files.empty()) {

@@ -9,8 +9,8 @@
 namespace testsupport {
 
 // Answers every dialog from a script and records what the program showed. Installed for
-// its lifetime. A confirmation or file dialog with no scripted answer counts as "No" /
-// cancelled and is recorded as unexpected.
+// its lifetime. A confirmation, save question or file dialog with no scripted answer counts as
+// "No" / "Annulla" / cancelled and is recorded as unexpected.
 class ScriptedDialogs : public platform::DialogProvider {
 public:
     ScriptedDialogs();
@@ -18,20 +18,24 @@ public:
 
     void answerConfirm(bool si) { m_confirms.push_back(si); }
     void answerFile(const QString& path) { m_files.push_back(path); }
+    void answerSave(platform::SaveAnswer answer) { m_saves.push_back(answer); }
 
     QStringList messages;      // message boxes, in order
     QStringList confirmations; // caution confirmations, in order
+    QStringList saveQuestions; // "save the changes?" questions, in order
     QStringList fileDialogs;   // "open|title|filter" or "save|title|filter|suggested"
     int unexpected = 0;
 
     void message(const QString& text) override { messages << text; }
     bool confirmCaution(const QString& text) override;
+    platform::SaveAnswer askToSave(const QString& text) override;
     QString openFile(const platform::FileType& type, const QString& title) override;
     QString saveFile(const platform::FileType& type, const QString& title, const QString& suggestedName) override;
 
 private:
     QString nextFile();
     std::deque<bool> m_confirms;
+    std::deque<platform::SaveAnswer> m_saves;
     std::deque<QString> m_files;
 };
 

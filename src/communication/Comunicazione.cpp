@@ -1,0 +1,675 @@
+#include "communication/Comunicazione.h"
+
+#include "app/App.h"
+#include "app/FileTypes1.h"
+#include "common/Module1.h"
+#include "communication/Checks.h"
+#include "communication/Month.h"
+#include "communication/Registry.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/ListBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using communication::DayRow;
+
+namespace {
+
+// Day grid columns: the day, the "AS" mark, then the seven amounts in DayRow's order.
+constexpr int kData = 0;
+constexpr int kAS = 1;
+constexpr int kFirstAmount = 2;  // ventilation, shown only for a place under ventilation
+constexpr int kLastAmount = 8;   // RP
+constexpr int kAmountWidth = 100;
+
+constexpr int kGeneralTab = 0;
+constexpr int kPlacesTab = 1;
+
+const QString kInvioDiretto = u"Invio telematico diretto"_s;
+
+QLabel* label(QWidget* page, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, page);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    return l;
+}
+
+platform::PopupMenu* popup(QWidget* page, const char* name)
+{
+    auto* p = new platform::PopupMenu(page);
+    p->setObjectName(QString::fromLatin1(name));
+    return p;
+}
+
+platform::TextField* field(QWidget* page, const char* name, const QString& mask, int limit)
+{
+    auto* f = new platform::TextField(page);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setMask(mask);
+    f->setLimitText(limit);
+    return f;
+}
+
+QPushButton* button(QWidget* page, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, page);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+Comunicazione* Comunicazione::instance() { return platform::instanceOf<Comunicazione>(); }
+
+Comunicazione::Comunicazione() : WorkingWindow(u"Comunicazione"_s, 663, 449)
+{
+    const App& app = App::instance();
+    m_archivio = app.Archiviocorrente;
+    m_codFisc = app.CodFisc;
+    m_mese = app.mese;
+    m_anno = app.anno;
+
+    TabPanel1 = new platform::TabPanel(this);
+    TabPanel1->setObjectName(u"TabPanel1"_s);
+    TabPanel1->setGeometry(20, 14, 623, 415);
+    TabPanel1->appendPage(u"Impostazioni generali"_s);
+    TabPanel1->appendPage(u"Luoghi"_s);
+    QWidget* general = TabPanel1->widget(kGeneralTab);
+    QWidget* places = TabPanel1->widget(kPlacesTab);
+    const auto put = [this](QWidget* control, int page, int left, int top, int width, int height) {
+        TabPanel1->place(control, page, left, top, width, height);
+    };
+
+    StaticText1 = label(general, "StaticText1", u"Contribuente"_s);
+    put(StaticText1, kGeneralTab, 49, 61, 184, 20);
+    pmContrib = popup(general, "pmContrib");
+    put(pmContrib, kGeneralTab, 245, 61, 345, 20);
+    pmContrib->setEnabled(false);
+
+    StaticText2 = label(general, "StaticText2", u"Tipo di Comunicazione"_s);
+    put(StaticText2, kGeneralTab, 49, 93, 184, 20);
+    pmTipo = popup(general, "pmTipo");
+    put(pmTipo, kGeneralTab, 245, 93, 345, 20);
+    for (const QString& kind : {u"0 - Invio ordinario"_s, u"1 - Adesione alla trasmissione telematica"_s,
+                                u"2 - Revoca alla trasmissione telematica"_s, u"3 - Invio sostitutivo"_s})
+        pmTipo->addRow(kind);
+    pmTipo->setListIndex(0);
+
+    stData = label(general, "stData", u"Data"_s);
+    put(stData, kGeneralTab, 49, 125, 184, 20);
+    stData->setEnabled(false);
+    efData = field(general, "efData", u"99/99/9999"_s, 10);
+    put(efData, kGeneralTab, 245, 125, 103, 22);
+    efData->setEnabled(false);
+
+    stProt = label(general, "stProt", u"Protocollo telematico da sostituire\n"_s);
+    put(stProt, kGeneralTab, 49, 159, 190, 33);
+    stProt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    stProt->setEnabled(false);
+    efProtSost = field(general, "efProtSost", u"99999999999999999"_s, 17);
+    put(efProtSost, kGeneralTab, 245, 159, 206, 22);
+    efProtSost->setEnabled(false);
+
+    stPeriodo = label(general, "stPeriodo", u"Periodo di riferimento"_s);
+    put(stPeriodo, kGeneralTab, 49, 193, 184, 20);
+    pmMese = popup(general, "pmMese");
+    put(pmMese, kGeneralTab, 245, 193, 108, 20);
+    pmMese->setEnabled(false);
+    pmAnno = popup(general, "pmAnno");
+    put(pmAnno, kGeneralTab, 371, 193, 80, 20);
+    pmAnno->setEnabled(false);
+
+    StaticText3 = label(general, "StaticText3", u"Intermediario"_s);
+    put(StaticText3, kGeneralTab, 49, 257, 184, 20);
+    pmIntermed = popup(general, "pmIntermed");
+    put(pmIntermed, kGeneralTab, 245, 257, 345, 20);
+    pmIntermed->addRow(kInvioDiretto);
+    pmIntermed->setListIndex(0);
+
+    stImpegno = label(general, "stImpegno", u"Impegno"_s);
+    put(stImpegno, kGeneralTab, 49, 289, 184, 20);
+    stImpegno->setEnabled(false);
+    pmImpegno = popup(general, "pmImpegno");
+    put(pmImpegno, kGeneralTab, 245, 290, 345, 20);
+    for (const QString& row : {QString(), u"1 = Comunicazione predisposta dal contribuente"_s,
+                               u"2 = Comunicazione predisposta da chi effettua l'invio"_s})
+        pmImpegno->addRow(row);
+    pmImpegno->setListIndex(0);
+    pmImpegno->setEnabled(false);
+
+    stDataImp = label(general, "stDataImp", u"Data dell'impegno"_s);
+    put(stDataImp, kGeneralTab, 49, 322, 184, 20);
+    stDataImp->setEnabled(false);
+    efDataImp = field(general, "efDataImp", u"99/99/9999"_s, 10);
+    put(efDataImp, kGeneralTab, 245, 322, 103, 22);
+    efDataImp->setEnabled(false);
+
+    lbLuoghi = new platform::ListBox(places);
+    lbLuoghi->setObjectName(u"lbLuoghi"_s);
+    put(lbLuoghi, kPlacesTab, 34, 65, 582, 80);
+    lbLuoghi->setColumns({QString()});
+    lbLuoghi->horizontalHeader()->hide();
+    lbLuoghi->horizontalHeader()->setStretchLastSection(true);
+    lbLuoghi->setShowGrid(false);
+    lbLuoghi->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lbLuoghi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbLuoghi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    lbDettaglio = new platform::ListBox(places);
+    lbDettaglio->setObjectName(u"lbDettaglio"_s);
+    put(lbDettaglio, kPlacesTab, 34, 157, 582, 214);
+    lbDettaglio->setColumns({u"Data"_s, u"AS"_s, u"Importo VV"_s, u"Importo 4%"_s, u"Importo 10%"_s, u"Importo 20%"_s,
+                             u"Importo NI"_s, u"Importo ES"_s, u"Importo RP"_s});
+    lbDettaglio->setColumnWidths(u"100,30,0,100,100,100,100,100,100"_s);
+    lbDettaglio->setShowGrid(true);
+    lbDettaglio->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lbDettaglio->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lbDettaglio->setVisible(false);
+
+    PushButton1 = button(places, "PushButton1", u"Salva"_s);
+    put(PushButton1, kPlacesTab, 536, 383, 80, 22);
+    PushButton2 = button(places, "PushButton2", u"Carica"_s);
+    put(PushButton2, kPlacesTab, 425, 383, 80, 22);
+    PushButton2->setVisible(false);
+    PushButton2->setEnabled(false);
+
+    // Handlers come after the designed selections, so that none of these ran a handler.
+    connect(TabPanel1, &platform::TabPanel::Change, this, &Comunicazione::TabPanel1_Change);
+    connect(pmTipo, &platform::PopupMenu::Change, this, &Comunicazione::pmTipo_Change);
+    connect(pmIntermed, &platform::PopupMenu::Change, this, &Comunicazione::pmIntermed_Change);
+    connect(lbLuoghi, &platform::ListBox::CellAction, this, &Comunicazione::lbLuoghi_CellAction);
+    connect(lbLuoghi, &platform::ListBox::Change, this, &Comunicazione::lbLuoghi_Change);
+    connect(lbDettaglio, &platform::ListBox::CellGotFocus, this, &Comunicazione::lbDettaglio_CellGotFocus);
+    lbDettaglio->cellKeyDown = [this](int row, int column, const QString& key) {
+        return lbDettaglio_CellKeyDown(row, column, key);
+    };
+    connect(lbDettaglio, &platform::ListBox::CellAction, this, &Comunicazione::lbDettaglio_CellAction);
+    connect(PushButton1, &QPushButton::clicked, this, &Comunicazione::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &Comunicazione::PushButton2_Action);
+}
+
+void Comunicazione::openControls()
+{
+    // The lists take their column kinds first: filling the taxpayer's places ticks their boxes
+    // and fills the day grid.
+    lbLuoghi_Open();
+    lbDettaglio_Open();
+    pmContrib_Open();
+    pmMese_Open();
+    pmAnno_Open();
+    pmIntermed_Open();
+}
+
+// --- Opening and closing the archive -------------------------------------------------------
+
+void Comunicazione::Event_Open()
+{
+    setWindowTitle(windowTitle() + u" - "_s + QFileInfo(m_archivio).fileName());
+
+    // Without its taxpayer the communication could be neither checked nor closed.
+    if (pmContrib->listIndex() < 0) {
+        abandonOpening(u"Il contribuente "_s + m_codFisc + u" di questa comunicazione non è più nell'archivio "
+                                                          "dei Contribuenti: la comunicazione non può essere aperta."_s);
+        return;
+    }
+
+    dbComun = std::make_unique<communication::Archive>(m_archivio);
+    if (platform::fileExists(m_archivio)) {
+        std::optional<communication::StoredHeader> header;
+        if (!dbComun->open() || !dbComun->readHeader(header)) {
+            DisplayDatabaseErrorComun();
+            abandonOpening(QString());
+            return;
+        }
+        if (header)
+            loadHeader(*header);
+        return;
+    }
+    if (!CreateDatabaseFileComun())
+        return;
+    // A new archive starts with every place of the taxpayer; without them it is not made.
+    if (!AggiornaLuoghi()) {
+        dbComun->close();
+        QFile::remove(m_archivio);
+        abandonOpening(QString());
+    }
+}
+
+void Comunicazione::abandonOpening(const QString& message)
+{
+    if (!message.isEmpty())
+        platform::Dialogs::message(message);
+    dbComun.reset();
+    m_abandoned = true;
+    Close();
+}
+
+bool Comunicazione::CreateDatabaseFileComun()
+{
+    if (dbComun->create(FileTypes1::DBase()))
+        return true;
+    platform::Dialogs::message(u"Database Error\n\nThere was an error when creating the database.\n\n"_s
+                               + QDir::toNativeSeparators(m_archivio));
+    abandonOpening(QString());
+    return false;
+}
+
+void Comunicazione::loadHeader(const communication::StoredHeader& header)
+{
+    const communication::GeneralData& d = header.data;
+    App& app = App::instance();
+    app.CodFisc = header.taxpayerCode;
+    m_codFisc = header.taxpayerCode;
+    // A value outside a popup's rows (a file not written here) selects no row.
+    const auto row = [](platform::PopupMenu* popup, int index) { return index >= 0 && index < popup->count() ? index : -1; };
+    pmTipo->setListIndex(row(pmTipo, d.kind));
+    efData->setText(d.optionDate);
+    efProtSost->setText(d.replacedProtocol);
+    pmMese->setListIndex(row(pmMese, d.month));
+    app.mese = d.month;
+    m_mese = d.month;
+    pmAnno->setListIndex(Module1::CercaNome(d.year, *pmAnno));
+    app.anno = static_cast<int>(communication::leadingNumber(d.year));
+    m_anno = app.anno;
+    pmIntermed->setListIndex(Module1::CercaNome(d.intermediary, *pmIntermed));
+    pmImpegno->setListIndex(row(pmImpegno, d.commitment));
+    efDataImp->setText(d.commitmentDate);
+}
+
+bool Comunicazione::Event_CancelClose()
+{
+    if (m_abandoned)
+        return false;
+    if (Controllaerrori())
+        return true;
+    if (m_gridEdited && !settleUnsavedDays())
+        return true;
+    return !storeHeader();
+}
+
+bool Comunicazione::storeHeader()
+{
+    if (!dbComun)
+        return true;
+    const auto taxpayer = communication::findTaxpayer(*App::instance().dbContrib, m_codFisc);
+    if (!taxpayer) {
+        platform::Dialogs::message(u"Il contribuente "_s + m_codFisc
+                                   + u" non è più nell'archivio dei Contribuenti: i dati generali della "
+                                     "comunicazione non sono stati salvati."_s);
+        return true;
+    }
+    if (dbComun->writeHeader(generalData(), communication::TaxpayerRef{taxpayer->code, taxpayer->id}))
+        return true;
+    DisplayDatabaseErrorComun();
+    return platform::Dialogs::confirmCaution(
+        u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione senza salvarli?"_s);
+}
+
+void Comunicazione::Event_Close()
+{
+    if (dbComun)
+        dbComun->close();
+}
+
+void Comunicazione::DisplayDatabaseErrorComun()
+{
+    platform::Dialogs::message(u"Database Error: "_s + QString::number(dbComun->errorCode()) + u"\n\n"_s
+                               + dbComun->errorMessage() + u"\n\n"_s + QDir::toNativeSeparators(m_archivio));
+}
+
+communication::GeneralData Comunicazione::generalData() const
+{
+    communication::GeneralData d;
+    d.kind = pmTipo->listIndex();
+    d.optionDate = efData->text();
+    d.replacedProtocol = efProtSost->text();
+    d.month = pmMese->listIndex();
+    d.year = pmAnno->text();
+    d.intermediary = pmIntermed->text();
+    d.commitment = pmImpegno->listIndex();
+    d.commitmentDate = efDataImp->text();
+    return d;
+}
+
+// --- General data ----------------------------------------------------------------------------
+
+void Comunicazione::pmContrib_Open()
+{
+    platform::Database& registry = *App::instance().dbContrib;
+    if (const auto taxpayer = communication::findTaxpayer(registry, m_codFisc)) {
+        pmContrib->addRow(taxpayer->text);
+        pmContrib->setRowTag(pmContrib->count() - 1, taxpayer->id);
+    }
+    pmContrib->setListIndex(pmContrib->count() - 1);
+
+    lbLuoghi->deleteAllRows();
+    if (pmContrib->listIndex() >= 0) {
+        const auto places = communication::placesOf(registry, pmContrib->rowTag(pmContrib->listIndex()));
+        for (const communication::PlaceEntry& place : places.value_or(std::vector<communication::PlaceEntry>{})) {
+            lbLuoghi->addRow(place.text);
+            lbLuoghi->setCellTag(lbLuoghi->lastIndex(), 0, place.id);
+            lbLuoghi->setCellCheck(lbLuoghi->lastIndex(), 0, true);
+        }
+    }
+    lbLuoghi->setListIndex(lbLuoghi->listCount() - 1);
+}
+
+void Comunicazione::pmMese_Open()
+{
+    for (const QString& month : {u"Gennaio"_s, u"Febbraio"_s, u"Marzo"_s, u"Aprile"_s, u"Maggio"_s, u"Giugno"_s,
+                                 u"Luglio"_s, u"Agosto"_s, u"Settembre"_s, u"Ottobre"_s, u"Novembre"_s, u"Dicembre"_s})
+        pmMese->addRow(month);
+    pmMese->setListIndex(m_mese >= 0 && m_mese < pmMese->count() ? m_mese : -1);
+}
+
+void Comunicazione::pmAnno_Open()
+{
+    for (int year = platform::Clock::today().year(); year >= 2009; --year)
+        pmAnno->addRow(QString::number(year));
+    pmAnno->setListIndex(Module1::CercaNome(QString::number(m_anno), *pmAnno));
+}
+
+void Comunicazione::pmIntermed_Open()
+{
+    for (const QString& code : communication::intermediaryCodes(*App::instance().dbInterm))
+        pmIntermed->addRow(code);
+}
+
+void Comunicazione::pmTipo_Change()
+{
+    const int kind = pmTipo->listIndex();
+    if (kind < 0)
+        return;
+    const bool dated = kind == 1 || kind == 2;
+    if (kind == 1)
+        stData->setText(u"Data di adesione"_s);
+    else if (kind == 2)
+        stData->setText(u"Data di revoca"_s);
+    stData->setEnabled(dated);
+    efData->setEnabled(dated);
+    if (!dated)
+        efData->clear();
+    const bool substitute = kind == 3;
+    stProt->setEnabled(substitute);
+    efProtSost->setEnabled(substitute);
+    if (!substitute)
+        efProtSost->clear();
+}
+
+void Comunicazione::pmIntermed_Change()
+{
+    const bool intermediary = pmIntermed->listIndex() > 0;
+    stImpegno->setEnabled(intermediary);
+    pmImpegno->setEnabled(intermediary);
+    stDataImp->setEnabled(intermediary);
+    efDataImp->setEnabled(intermediary);
+    if (!intermediary) {
+        pmImpegno->setListIndex(-1);
+        efDataImp->clear();
+    }
+}
+
+void Comunicazione::TabPanel1_Change()
+{
+    const int kind = pmTipo->listIndex();
+    const bool places = kind != 1 && kind != 2;
+    lbLuoghi->setEnabled(places);
+    lbDettaglio->setVisible(places);
+    // Stored days are shown again, but never over edits the user has not saved yet.
+    const int row = lbLuoghi->listIndex();
+    if (row > -1 && !m_gridEdited)
+        CaricaDettaglio(lbLuoghi->cellTag(row, 0));
+}
+
+bool Comunicazione::Controllaerrori()
+{
+    communication::GeneralDataForm form;
+    form.taxpayerChosen = pmContrib->listIndex() >= 0;
+    form.optionDateEnabled = efData->isEnabled();
+    form.optionDateLabel = stData->text();
+    form.optionDate = efData->text();
+    form.protocolEnabled = efProtSost->isEnabled();
+    form.protocol = efProtSost->text();
+    form.intermediaryRow = pmIntermed->listIndex();
+    form.commitmentRow = pmImpegno->listIndex();
+    form.commitmentDate = efDataImp->text();
+    const QString problem = communication::checkGeneralData(form);
+    if (problem.isEmpty())
+        return false;
+    platform::Dialogs::message(problem);
+    return true;
+}
+
+// --- Places and days -------------------------------------------------------------------------
+
+void Comunicazione::lbLuoghi_Open() { lbLuoghi->setColumnType(0, platform::ListBox::ColumnType::CheckBox); }
+
+void Comunicazione::lbLuoghi_Change()
+{
+    if (m_restoring)
+        return;
+    const int row = lbLuoghi->listIndex();
+    if (row > -1) {
+        if (m_gridEdited && !settleUnsavedDays()) {
+            // The user stays on the place whose days the grid holds.
+            m_restoring = true;
+            lbLuoghi->setListIndex(m_gridRow);
+            m_restoring = false;
+            return;
+        }
+        showPlace(row);
+    }
+    AggiornaLuoghi();
+}
+
+void Comunicazione::lbLuoghi_CellAction(int row, int)
+{
+    if (row == lbLuoghi->listIndex()) {
+        if (m_gridEdited && !settleUnsavedDays()) {
+            // Staying means the click did not happen.
+            lbLuoghi->setCellCheck(row, 0, !lbLuoghi->cellCheck(row, 0));
+            return;
+        }
+        showPlace(row);
+    }
+    AggiornaLuoghi();
+}
+
+void Comunicazione::showPlace(int row)
+{
+    const qint64 place = lbLuoghi->cellTag(row, 0);
+    riempigiorni();
+    CaricaDettaglio(place);
+    m_gridRow = row;
+    m_gridPlace = place;
+    m_gridEdited = false;
+    lbDettaglio->setVisible(lbLuoghi->cellCheck(row, 0));
+    const bool ventilation = communication::placeHasVentilation(*App::instance().dbContrib, place).value_or(false);
+    lbDettaglio->setColumnWidthPixels(kFirstAmount, ventilation ? kAmountWidth : 0);
+}
+
+bool Comunicazione::settleUnsavedDays()
+{
+    const QString place = m_gridRow >= 0 && m_gridRow < lbLuoghi->listCount() ? lbLuoghi->cell(m_gridRow, 0) : QString();
+    switch (platform::Dialogs::askToSave(u"I corrispettivi di "_s + place
+                                         + u" sono stati modificati. Salvare le modifiche?"_s)) {
+    case platform::SaveAnswer::Save:
+        return !ControllaerroriDettaglio() && AggiornaDettaglio(m_gridPlace);
+    case platform::SaveAnswer::DontSave:
+        m_gridEdited = false;
+        return true;
+    case platform::SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool Comunicazione::AggiornaLuoghi()
+{
+    if (!dbComun)
+        return false;
+    std::vector<communication::IncludedPlace> places;
+    for (int row = 0; row < lbLuoghi->listCount(); ++row)
+        places.push_back({lbLuoghi->cellTag(row, 0), lbLuoghi->cellCheck(row, 0)});
+    if (dbComun->rewritePlaces(places, *App::instance().dbContrib))
+        return true;
+    DisplayDatabaseErrorComun();
+    return false;
+}
+
+bool Comunicazione::AggiornaDettaglio(qint64 idLuogo)
+{
+    if (!dbComun)
+        return false;
+    if (!dbComun->rewriteDays(idLuogo, gridDays())) {
+        DisplayDatabaseErrorComun();
+        return false;
+    }
+    m_gridEdited = false;
+    return true;
+}
+
+void Comunicazione::CaricaDettaglio(qint64 idLuogo)
+{
+    if (!dbComun)
+        return;
+    const auto stored = dbComun->days(idLuogo);
+    if (!stored) {
+        DisplayDatabaseErrorComun();
+        return;
+    }
+    if (stored->empty())
+        return;
+    showDays(*stored);
+    m_gridEdited = false;
+}
+
+void Comunicazione::riempigiorni()
+{
+    std::vector<DayRow> month;
+    for (const QDate& day : communication::daysOfMonth(m_mese, m_anno)) {
+        DayRow row;
+        row.date = day;
+        month.push_back(row);
+    }
+    showDays(month);
+}
+
+std::vector<DayRow> Comunicazione::gridDays() const
+{
+    std::vector<DayRow> days;
+    days.reserve(static_cast<size_t>(lbDettaglio->listCount()));
+    for (int row = 0; row < lbDettaglio->listCount(); ++row) {
+        DayRow day;
+        day.date = platform::parseDate(lbDettaglio->cell(row, kData)).value_or(QDate());
+        day.absent = lbDettaglio->cellCheck(row, kAS);
+        for (int column = kFirstAmount; column <= kLastAmount; ++column)
+            day.amounts[static_cast<size_t>(column - kFirstAmount)] = lbDettaglio->cell(row, column);
+        days.push_back(day);
+    }
+    return days;
+}
+
+void Comunicazione::showDays(const std::vector<DayRow>& days)
+{
+    lbDettaglio->deleteAllRows();
+    for (const DayRow& day : days) {
+        lbDettaglio->addRow(platform::shortDate(day.date));
+        const int row = lbDettaglio->lastIndex();
+        lbDettaglio->setCellCheck(row, kAS, day.absent);
+        for (int column = kFirstAmount; column <= kLastAmount; ++column)
+            lbDettaglio->setCell(row, column, day.amounts[static_cast<size_t>(column - kFirstAmount)]);
+    }
+}
+
+void Comunicazione::lbDettaglio_Open()
+{
+    lbDettaglio->setColumnType(kAS, platform::ListBox::ColumnType::CheckBox);
+    for (int column = kFirstAmount; column <= kLastAmount; ++column) {
+        lbDettaglio->setColumnType(column, platform::ListBox::ColumnType::TextField);
+        lbDettaglio->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    lbDettaglio->setHeading(5, communication::ordinaryRateHeading(m_mese, m_anno));
+}
+
+void Comunicazione::lbDettaglio_CellGotFocus(int row, int column)
+{
+    platform::TextField* editor = lbDettaglio->activeCell();
+    if (!editor)
+        return;
+    if (column >= kFirstAmount && column < kLastAmount) {
+        editor->setMask(u"C999999999999"_s);
+        editor->setLimitText(13);
+    }
+    editor->setSelection(0, static_cast<int>(lbDettaglio->cell(row, column).size()));
+}
+
+bool Comunicazione::lbDettaglio_CellKeyDown(int row, int column, const QString& key)
+{
+    if (key != u"\t"_s) {
+        // Whatever the key, the day now has (or is about to have) takings of its own.
+        if (lbDettaglio->cellCheck(row, kAS)) {
+            lbDettaglio->setCellCheck(row, kAS, false);
+            m_gridEdited = true;
+        }
+        return false;
+    }
+    const int last = lbDettaglio->columnCount() - 1;
+    const int first = lbDettaglio->columnWidthPixels(kFirstAmount) == 0 ? kFirstAmount + 1 : kFirstAmount;
+    if (!platform::shiftKeyDown()) {
+        if (column < last)
+            lbDettaglio->editCell(row, column + 1);
+        else if (row < lbDettaglio->listCount() - 1)
+            lbDettaglio->editCell(row + 1, first);
+    } else {
+        if (column > first)
+            lbDettaglio->editCell(row, column - 1);
+        else if (row > 0)
+            lbDettaglio->editCell(row - 1, last);
+    }
+    return true;
+}
+
+void Comunicazione::lbDettaglio_CellAction(int row, int column)
+{
+    m_gridEdited = true;
+    if (column != kAS)
+        return;
+    for (int amount = kFirstAmount; amount <= kLastAmount; ++amount)
+        lbDettaglio->setCell(row, amount, QString());
+}
+
+bool Comunicazione::ControllaerroriDettaglio()
+{
+    const int failing = communication::firstFailingDay(gridDays());
+    if (failing < 0)
+        return false;
+    platform::Dialogs::message(communication::dayMessage(lbDettaglio->cell(failing, kData)));
+    return true;
+}
+
+void Comunicazione::PushButton1_Action()
+{
+    const int row = lbLuoghi->listIndex();
+    if (row < 0 || ControllaerroriDettaglio())
+        return;
+    AggiornaDettaglio(lbLuoghi->cellTag(row, 0));
+}
+
+void Comunicazione::PushButton2_Action()
+{
+    const int row = lbLuoghi->listIndex();
+    if (row > -1)
+        CaricaDettaglio(lbLuoghi->cellTag(row, 0));
+}

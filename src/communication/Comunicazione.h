@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/WorkingWindow.h"
+#include "communication/Archive.h"
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace platform {
+class ListBox;
+class PopupMenu;
+class TabPanel;
+class TextField;
+} // namespace platform
+
+// The communication editor: the general data of one communication on the first tab, and on
+// the second the places of business included and the daily takings of each place.
+//
+// It works on the archive, taxpayer, month and year that the application object named when it
+// was created, and keeps them: a later "Nuova" or "Apri..." cannot redirect it.
+class Comunicazione : public WorkingWindow {
+    Q_OBJECT
+public:
+    static Comunicazione* instance();
+
+    platform::TabPanel* TabPanel1;
+    QLabel* StaticText1;
+    platform::PopupMenu* pmContrib;
+    QLabel* StaticText2;
+    platform::PopupMenu* pmTipo;
+    QLabel* stData;
+    platform::TextField* efData;
+    QLabel* stProt;
+    platform::TextField* efProtSost;
+    QLabel* stPeriodo;
+    platform::PopupMenu* pmMese;
+    platform::PopupMenu* pmAnno;
+    QLabel* StaticText3;
+    platform::PopupMenu* pmIntermed;
+    QLabel* stImpegno;
+    platform::PopupMenu* pmImpegno;
+    QLabel* stDataImp;
+    platform::TextField* efDataImp;
+    platform::ListBox* lbLuoghi;
+    platform::ListBox* lbDettaglio;
+    QPushButton* PushButton1;
+    QPushButton* PushButton2;
+
+    void TabPanel1_Change();
+    void pmContrib_Open();
+    void pmTipo_Change();
+    void pmMese_Open();
+    void pmAnno_Open();
+    void pmIntermed_Open();
+    void pmIntermed_Change();
+    void lbLuoghi_Open();
+    void lbLuoghi_CellAction(int row, int column);
+    void lbLuoghi_Change();
+    void lbDettaglio_Open();
+    void lbDettaglio_CellGotFocus(int row, int column);
+    bool lbDettaglio_CellKeyDown(int row, int column, const QString& key);
+    void lbDettaglio_CellAction(int row, int column);
+    void PushButton1_Action();
+    void PushButton2_Action();
+
+    // The archive's database error box, naming the archive file.
+    void DisplayDatabaseErrorComun();
+
+    // The archive in use: none until the window's open event has opened or created it.
+    std::unique_ptr<communication::Archive> dbComun;
+
+protected:
+    void openControls() override;
+    void Event_Open() override;
+    void Event_Close() override;
+    bool Event_CancelClose() override;
+
+private:
+    friend Comunicazione* platform::instanceOf<Comunicazione>();
+    Comunicazione();
+
+    bool CreateDatabaseFileComun();
+    void loadHeader(const communication::StoredHeader& header);
+    bool Controllaerrori();
+    bool AggiornaLuoghi();
+    bool AggiornaDettaglio(qint64 idLuogo);
+    void CaricaDettaglio(qint64 idLuogo);
+    void riempigiorni();
+    bool ControllaerroriDettaglio();
+
+    // Rebuilds the grid for the place of `row`: its month, its stored days, shown or hidden by
+    // its box, the ventilation column by the registry.
+    void showPlace(int row);
+    // Before the grid's unsaved edits would be dropped: the user saves them, drops them or
+    // stays. False when the edits must stay where they are.
+    bool settleUnsavedDays();
+    // Writes the header row at closing; false keeps the editor open.
+    bool storeHeader();
+    void abandonOpening(const QString& message);
+
+    std::vector<communication::DayRow> gridDays() const;
+    void showDays(const std::vector<communication::DayRow>& days);
+    communication::GeneralData generalData() const;
+
+    // What the editor works on, fixed when it opens.
+    QString m_archivio;
+    QString m_codFisc;
+    int m_mese = 0;
+    int m_anno = 0;
+
+    // The place whose days the grid holds (its list row and id), and whether the grid holds
+    // edits that are neither saved nor loaded.
+    int m_gridRow = -1;
+    qint64 m_gridPlace = 0;
+    bool m_gridEdited = false;
+    // Set while code puts the places list back as it was, so its handlers stay quiet.
+    bool m_restoring = false;
+    // The editor gave up while opening: nothing to check or write at its close.
+    bool m_abandoned = false;
+};
