@@ -116,6 +116,7 @@ Comunicazione::Comunicazione() : WorkingWindow(u"Comunicazione"_s, 663, 449)
     stProt = label(general, "stProt", u"Protocollo telematico da sostituire\n"_s);
     put(stProt, kGeneralTab, 49, 159, 190, 33);
     stProt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    stProt->setWordWrap(true);
     stProt->setEnabled(false);
     efProtSost = field(general, "efProtSost", u"99999999999999999"_s, 17);
     put(efProtSost, kGeneralTab, 245, 159, 206, 22);

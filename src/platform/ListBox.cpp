@@ -138,6 +138,9 @@ ListBox::ListBox(QWidget* parent) : QTableWidget(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                     | QAbstractItemView::EditKeyPressed);
     verticalHeader()->hide();
+    // One line of text a row, with room for a cell editor: the style's own rows are half as
+    // tall again, and a month of days or a list of places would show few rows at a time.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setWordWrap(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "support/AppFixture.h"
+
+#include <QStringList>
+#include <QVariant>
+
+namespace platform {
+class Database;
+class ListBox;
+class PopupMenu;
+} // namespace platform
+
+class Comunicazione;
+class QWidget;
+
+namespace editortest {
+
+// The program started with a taxpayer of three places (the second under ventilation) and two
+// intermediaries in its registries, the about window closed.
+class EditorFixture : public testsupport::AppFixture {
+protected:
+    void SetUp() override;
+
+    static constexpr const char* kPerson = "RSSMRA80A01H501U";
+
+    platform::Database& contrib();
+    platform::Database& interm();
+
+    // Opens the editor as the new-communication window and "Apri..." do: the taxpayer, month
+    // (0 = January), year and file handed over through the application object first.
+    Comunicazione* openEditor(const QString& file, const QString& code = QString::fromLatin1(kPerson),
+                              int month = 3, int year = 2012);
+    QString archive(const QString& name = QStringLiteral("aprile.arcqv")) const { return folder.file(name); }
+
+    // Runs a statement with bound values and commits; returns the last inserted row id.
+    static qint64 exec(platform::Database& db, const QString& sql, const QVariantList& values = {});
+    // The rows of a query, each as its columns (c0, c1, ...) joined by "|".
+    static QStringList rows(platform::Database& db, const QString& sql, const QVariantList& values = {});
+    // The same on an archive file, through a connection of its own.
+    static QStringList archiveRows(const QString& file, const QString& sql);
+
+    // What a user does.
+    static void click(QWidget* widget);
+    static void choose(platform::PopupMenu* popup, int row);
+    static void showTab(Comunicazione* editor, int tab);
+    static void clickRow(platform::ListBox* list, int row);
+    static void clickBox(platform::ListBox* list, int row, int column);
+    static void type(QWidget* target, const QString& text);
+    // Types into one cell of the day grid and stores it with Return.
+    static void typeCell(platform::ListBox* grid, int row, int column, const QString& text);
+    // Closes the editor with its close box.
+    static void closeBox(Comunicazione* editor);
+
+    qint64 person = 0;
+    qint64 roma = 0, milano = 0, torino = 0;
+};
+
+} // namespace editortest
