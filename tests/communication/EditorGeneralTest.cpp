@@ -1,0 +1,225 @@
+// The communication editor's first tab: the kind and intermediary rules, the checks that keep
+// it open, and the header row it writes when it closes.
+
+#include "EditorFixture.h"
+
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "communication/Comunicazione.h"
+#include "platform/Controls.h"
+#include "platform/Database.h"
+#include "platform/Frame.h"
+#include "platform/ListBox.h"
+#include "support/Menus.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class EditorGeneralTest : public editortest::EditorFixture {
+protected:
+    QStringList header() const
+    {
+        return archiveRows(archive(), u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, DataOpz AS c3, Prot AS c4, "
+                                      "Periodo AS c5, Anno AS c6, Intermed AS c7, Impegno AS c8, DataImp AS c9 "
+                                      "FROM Record0"_s);
+    }
+
+    // A trigger on the archive that makes it refuse some writes, as a full disk would.
+    void refuse(const QString& when)
+    {
+        platform::Database raw(archive());
+        ASSERT_TRUE(raw.connect());
+        ASSERT_TRUE(raw.execute(u"CREATE TRIGGER refuse "_s + when + u" BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"_s));
+    }
+};
+
+TEST_F(EditorGeneralTest, TheKindOfCommunicationGovernsItsDateAndProtocol)
+{
+    Comunicazione* e = openEditor(archive());
+    choose(e->pmTipo, 1);
+    EXPECT_EQ(e->stData->text(), u"Data di adesione"_s);
+    EXPECT_TRUE(e->stData->isEnabled());
+    EXPECT_TRUE(e->efData->isEnabled());
+    EXPECT_FALSE(e->efProtSost->isEnabled());
+    type(e->efData, u"05032012"_s);
+    EXPECT_EQ(e->efData->text(), u"05/03/2012"_s) << "the mask puts the slashes in";
+
+    choose(e->pmTipo, 2);
+    EXPECT_EQ(e->stData->text(), u"Data di revoca"_s);
+    EXPECT_EQ(e->efData->text(), u"05/03/2012"_s) << "the date typed stays";
+
+    choose(e->pmTipo, 3);
+    EXPECT_FALSE(e->efData->isEnabled());
+    EXPECT_TRUE(e->efData->text().isEmpty());
+    EXPECT_FALSE(e->stData->isEnabled());
+    EXPECT_EQ(e->stData->text(), u"Data di revoca"_s) << "the label keeps its last text";
+    EXPECT_TRUE(e->stProt->isEnabled());
+    EXPECT_TRUE(e->efProtSost->isEnabled());
+    type(e->efProtSost, u"12345x678901234567890"_s);
+    EXPECT_EQ(e->efProtSost->text(), u"12345678901234567"_s) << "digits only, up to 17";
+
+    choose(e->pmTipo, 0);
+    EXPECT_FALSE(e->efProtSost->isEnabled());
+    EXPECT_TRUE(e->efProtSost->text().isEmpty());
+    EXPECT_FALSE(e->stProt->isEnabled());
+}
+
+TEST_F(EditorGeneralTest, AnIntermediaryBringsTheCommitmentAndDirectSendingClearsIt)
+{
+    Comunicazione* e = openEditor(archive());
+    choose(e->pmIntermed, 2);
+    EXPECT_TRUE(e->stImpegno->isEnabled());
+    EXPECT_TRUE(e->pmImpegno->isEnabled());
+    EXPECT_TRUE(e->efDataImp->isEnabled());
+    EXPECT_EQ(e->pmImpegno->listIndex(), 0) << "the commitment stays as it was";
+    choose(e->pmImpegno, 2);
+    type(e->efDataImp, u"01052012"_s);
+
+    choose(e->pmIntermed, 0);
+    EXPECT_FALSE(e->pmImpegno->isEnabled());
+    EXPECT_EQ(e->pmImpegno->listIndex(), -1);
+    EXPECT_FALSE(e->efDataImp->isEnabled());
+    EXPECT_TRUE(e->efDataImp->text().isEmpty());
+    EXPECT_FALSE(e->stDataImp->isEnabled());
+
+    // Back to an intermediary: no commitment chosen, so the editor cannot close yet.
+    choose(e->pmIntermed, 1);
+    EXPECT_TRUE(e->pmImpegno->isEnabled());
+    EXPECT_EQ(e->pmImpegno->listIndex(), -1);
+    closeBox(e);
+    EXPECT_FALSE(e->isClosed());
+    EXPECT_EQ(dialogs.messages, QStringList{u"Non è stato indicato il tipo dell'impegno!"_s});
+}
+
+TEST_F(EditorGeneralTest, AFailingCheckKeepsTheEditorOpenAndWritesNothing)
+{
+    // Each case sets the first tab through its controls; the first failing check is the one told.
+    const struct {
+        const char* name;
+        std::function<void(Comunicazione*)> fill;
+        const char* message;
+    } cases[] = {
+        {"adhesion without a date", [](Comunicazione* e) { choose(e->pmTipo, 1); },
+         "Non è stata indicata correttamente la Data di adesione!"},
+        {"revocation on a day that is not", [](Comunicazione* e) {
+             choose(e->pmTipo, 2);
+             type(e->efData, u"30022012"_s);
+         },
+         "Non è stata indicata correttamente la Data di revoca!"},
+        {"short protocol", [](Comunicazione* e) {
+             choose(e->pmTipo, 3);
+             type(e->efProtSost, u"1234567890123456"_s);
+         },
+         "Non è stato indicato correttamente il protocollo da sostituire!"},
+        {"commitment date missing", [](Comunicazione* e) { choose(e->pmIntermed, 1); },
+         "Non è stato indicata correttamente la data dell'impegno!"},
+        {"commitment date not a date", [](Comunicazione* e) {
+             choose(e->pmIntermed, 1);
+             choose(e->pmImpegno, 1);
+             type(e->efDataImp, u"32012012"_s);
+         },
+         "Non è stato indicata correttamente la data dell'impegno!"},
+    };
+    for (const auto& c : cases) {
+        Comunicazione* e = openEditor(archive(QString::fromLatin1(c.name) + u".arcqv"_s));
+        c.fill(e);
+        dialogs.messages.clear();
+        closeBox(e);
+        EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.message)}) << c.name;
+        EXPECT_FALSE(e->isClosed()) << c.name;
+        EXPECT_EQ(archiveRows(archive(QString::fromLatin1(c.name) + u".arcqv"_s), u"SELECT count(*) AS c0 FROM Record0"_s),
+                  QStringList{u"0"_s})
+            << c.name;
+        e->closeWithoutAsking();
+    }
+}
+
+TEST_F(EditorGeneralTest, QuittingWithAFailingCheckKeepsTheProgramOpen)
+{
+    Comunicazione* e = openEditor(archive());
+    choose(e->pmTipo, 3);
+    ASSERT_TRUE(testsupport::chooseMenuItem(*MenuBar1::instance(), u"ArchivioEsci"_s));
+    EXPECT_EQ(dialogs.messages, QStringList{u"Non è stato indicato correttamente il protocollo da sostituire!"_s});
+    EXPECT_FALSE(platform::Frame::instance()->quitRequested());
+    EXPECT_FALSE(e->isClosed());
+
+    type(e->efProtSost, u"12345678901234567"_s);
+    ASSERT_TRUE(testsupport::chooseMenuItem(*MenuBar1::instance(), u"ArchivioEsci"_s));
+    EXPECT_TRUE(platform::Frame::instance()->quitRequested());
+    EXPECT_EQ(header(), QStringList{u"RSSMRA80A01H501U|%1|3||12345678901234567|3|2012|Invio telematico diretto|0|"_s.arg(person)});
+}
+
+TEST_F(EditorGeneralTest, TheHeaderRowIsWrittenAtEachCloseAndReadBackByTheNextOpen)
+{
+    Comunicazione* e = openEditor(archive(), QString::fromLatin1(kPerson), 9, 2011);
+    choose(e->pmTipo, 1);
+    type(e->efData, u"03102011"_s);
+    choose(e->pmIntermed, 2);
+    choose(e->pmImpegno, 2);
+    type(e->efDataImp, u"04102011"_s);
+    closeBox(e);
+    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(header(), QStringList{u"RSSMRA80A01H501U|%1|1|03/10/2011||9|2011|BNCGNN70B02F205X|2|04/10/2011"_s.arg(person)});
+
+    // Opened again: the controls show what was stored; a direct sending closes with no commitment.
+    dialogs.answerFile(archive());
+    ASSERT_TRUE(testsupport::chooseMenuItem(*MenuBar1::instance(), u"ComunicazioniApri"_s));
+    e = Comunicazione::instance();
+    EXPECT_EQ(e->efData->text(), u"03/10/2011"_s);
+    EXPECT_EQ(e->pmIntermed->text(), u"BNCGNN70B02F205X"_s);
+    EXPECT_EQ(e->pmImpegno->listIndex(), 2);
+    choose(e->pmIntermed, 0);
+    closeBox(e);
+    ASSERT_TRUE(e->isClosed());
+    EXPECT_EQ(header(), QStringList{u"RSSMRA80A01H501U|%1|1|03/10/2011||9|2011|Invio telematico diretto|-1|"_s.arg(person)});
+}
+
+TEST_F(EditorGeneralTest, AHeaderRowThatCannotBeWrittenAsksBeforeTheEditorCloses)
+{
+    Comunicazione* e = openEditor(archive());
+    refuse(u"BEFORE INSERT ON Record0"_s);
+    const QStringList told{u"Database Error: 19\n\ndisco pieno\n\n"_s + archive()};
+    const QString question = u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione "
+                             "senza salvarli?"_s;
+
+    dialogs.answerConfirm(false);
+    closeBox(e);
+    EXPECT_EQ(dialogs.messages, told);
+    EXPECT_EQ(dialogs.confirmations, QStringList{question});
+    EXPECT_FALSE(e->isClosed()) << "\"No\" keeps the editor open";
+
+    dialogs.answerConfirm(true);
+    closeBox(e);
+    EXPECT_TRUE(e->isClosed());
+    EXPECT_EQ(archiveRows(archive(), u"SELECT count(*) AS c0 FROM Record0"_s), QStringList{u"0"_s});
+}
+
+TEST_F(EditorGeneralTest, ATaxpayerRemovedWhileTheEditorIsOpenLetsItCloseWithoutItsHeader)
+{
+    Comunicazione* e = openEditor(archive());
+    exec(contrib(), u"DELETE FROM Contribuenti WHERE ROWID=?"_s, {person});
+    closeBox(e);
+    EXPECT_TRUE(e->isClosed());
+    EXPECT_EQ(dialogs.messages, QStringList{u"Il contribuente RSSMRA80A01H501U non è più nell'archivio dei Contribuenti: "
+                                            "i dati generali della comunicazione non sono stati salvati."_s});
+    EXPECT_EQ(archiveRows(archive(), u"SELECT count(*) AS c0 FROM Record0"_s), QStringList{u"0"_s});
+}
+
+TEST_F(EditorGeneralTest, ChangingTabFollowsTheKindOfCommunication)
+{
+    Comunicazione* e = openEditor(archive());
+    choose(e->pmTipo, 2);
+    showTab(e, 1);
+    EXPECT_FALSE(e->lbLuoghi->isEnabled());
+    EXPECT_TRUE(e->lbDettaglio->isHidden());
+    showTab(e, 0);
+    choose(e->pmTipo, 3);
+    showTab(e, 1);
+    EXPECT_TRUE(e->lbLuoghi->isEnabled());
+    EXPECT_FALSE(e->lbDettaglio->isHidden());
+}
+
+} // namespace
