@@ -137,7 +137,10 @@ void EditorFixture::typeCell(platform::ListBox* grid, int row, int column, const
 {
     const QModelIndex index = grid->model()->index(row, column);
     grid->scrollTo(index);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    // A real double-click: the first press picks the cell, the second opens it.
+    const QPoint at = grid->visualRect(index).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(grid->activeCell()) << "no cell editor at " << row << "," << column;
     type(grid->activeCell(), text);
     QTest::keyClick(grid->activeCell(), Qt::Key_Return);
