@@ -19,11 +19,11 @@ TEST(exportStream, WritesOneLatin1BytePerCharacter)
 
     out.write(u"NICOLÒ "_s);
     out.write(u"D'ANNUNZIO è"_s);
-    out.write(u"\r\n"_s);
+    out.endLine();
 
     EXPECT_EQ(bytes, QByteArray("NICOL\xD2 D'ANNUNZIO \xE8\r\n"));
     EXPECT_TRUE(out.ok());
-    EXPECT_FALSE(out.hasUnencodable());
+    EXPECT_FALSE(out.hasBadCharacter());
 }
 
 TEST(exportStream, ReportsTheFirstCharacterLatin1CannotHold)
@@ -36,13 +36,15 @@ TEST(exportStream, ReportsTheFirstCharacterLatin1CannotHold)
     out.write(u"VIA ROMA"_s);
     out.write(u"PREZZO 5€"_s);
     out.write(u"CAFFÈ “SPORT” 😀"_s);
+    out.flush();
 
     // The frame keeps its length: each unit of a character it cannot hold becomes one "?".
     EXPECT_EQ(bytes, QByteArray("VIA ROMAPREZZO 5?CAFF\xC8 ?SPORT? ??"));
     EXPECT_FALSE(out.ok());
-    EXPECT_TRUE(out.hasUnencodable());
-    EXPECT_EQ(out.firstUnencodable(), u"€"_s);
-    EXPECT_EQ(out.unencodableText(), u"PREZZO 5€"_s);
+    EXPECT_TRUE(out.hasBadCharacter());
+    EXPECT_FALSE(out.badCharacterIsControl());
+    EXPECT_EQ(out.badCharacter(), u"€"_s);
+    EXPECT_EQ(out.badCharacterText(), u"PREZZO 5€"_s);
     EXPECT_FALSE(out.writeFailed());
 }
 
@@ -55,7 +57,7 @@ TEST(exportStream, ReportsACharacterBeyondTheFirstPlaneWhole)
 
     out.write(u"BAR 😀"_s);
 
-    EXPECT_EQ(out.firstUnencodable(), u"😀"_s);
+    EXPECT_EQ(out.badCharacter(), u"😀"_s);
 }
 
 TEST(exportStream, ReportsAWriteTheDeviceRefuses)
@@ -66,10 +68,11 @@ TEST(exportStream, ReportsAWriteTheDeviceRefuses)
     telematic::RecordStream out(buffer);
 
     out.write(u"0GRD00"_s);
+    out.flush();
 
     EXPECT_TRUE(out.writeFailed());
     EXPECT_FALSE(out.ok());
-    EXPECT_FALSE(out.hasUnencodable());
+    EXPECT_FALSE(out.hasBadCharacter());
 }
 
 } // namespace

@@ -121,16 +121,14 @@ protected:
     {
         auto days = db.days(idLuogo);
         EXPECT_TRUE(days);
-        const Esito esito = type == '2'
-            ? Module2::scriviRecord2(*days, idLuogo, idContrib, db.contrib(), out)
-            : Module2::scriviRecord3(*days, idLuogo, idContrib, db.contrib(), out);
-        if (esito == Esito::Scritto) {
-            EXPECT_TRUE(days->eof()) << "the day rows are read to their end";
-        }
-        return esito;
+        const std::vector<telematic::DayRow> rows = telematic::readDayRows(*days);
+        EXPECT_TRUE(days->eof()) << "the day rows are read to their end";
+        return type == '2' ? Module2::scriviRecord2(rows, idLuogo, idContrib, luoghi, out)
+                           : Module2::scriviRecord3(rows, idLuogo, idContrib, luoghi, out);
     }
 
     Databases db;
+    telematic::PlaceLookup luoghi{db.contrib()};
     QByteArray bytes;
     QBuffer buffer{&bytes};
     telematic::RecordStream out{buffer};
@@ -341,7 +339,7 @@ TEST_P(exportPlaceRecord, DescribesThePlaceFromTheRegistry)
     addPlace(idContrib, {{u"Comune"_s, u"ALTRO"_s}});  // another place of the same taxpayer
     const qint64 idLuogo = addPlace(idContrib, GetParam().place);
 
-    ASSERT_EQ(Module2::scriviRecord1(idLuogo, idContrib, db.contrib(), out), Esito::Scritto);
+    ASSERT_EQ(Module2::scriviRecord1(idLuogo, idContrib, luoghi, out), Esito::Scritto);
 
     ExpectedRecord expected('1');
     for (const auto& [position, text] : GetParam().fields)
@@ -385,8 +383,8 @@ TEST_F(exportWriters, PlaceMissingFromTheRegistryIsReportedNotWritten)
 
     // A place id of another taxpayer, and one that no longer exists (the taxpayer was stored
     // again and its places got new ids).
-    EXPECT_EQ(Module2::scriviRecord1(placeOfRossi, alfa, db.contrib(), out), Esito::MancaLuogo);
-    EXPECT_EQ(Module2::scriviRecord1(gone, rossi, db.contrib(), out), Esito::MancaLuogo);
+    EXPECT_EQ(Module2::scriviRecord1(placeOfRossi, alfa, luoghi, out), Esito::MancaLuogo);
+    EXPECT_EQ(Module2::scriviRecord1(gone, rossi, luoghi, out), Esito::MancaLuogo);
     addDay(gone, QDate(2013, 1, 1), {{u"Imp04"_s, u"100"_s}});
     EXPECT_EQ(writeDays('2', gone, rossi), Esito::MancaLuogo);
     EXPECT_EQ(writeDays('3', gone, rossi), Esito::MancaLuogo);
@@ -527,7 +525,7 @@ TEST_F(exportWriters, DayRowWithoutADateIsReported)
                       {{u"idLuogo"_s, idLuogo}, {u"Data"_s, u"not a date"_s}, {u"Imp04"_s, u"5"_s}});
 
     auto days = db.archive().select(u"SELECT * FROM Dettaglio WHERE idLuogo=? ORDER BY ROWID"_s, {idLuogo});
-    EXPECT_EQ(Module2::scriviRecord2(*days, idLuogo, idContrib, db.contrib(), out),
+    EXPECT_EQ(Module2::scriviRecord2(telematic::readDayRows(*days), idLuogo, idContrib, luoghi, out),
               Esito::DataNonValida);
 }
 
