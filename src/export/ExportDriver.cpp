@@ -283,8 +283,6 @@ bool Export::write(QIODevice& device)
 
 void Export::report(const QString& status, int value)
 {
-    if (status == m_status && value == m_value)
-        return;
     m_status = status;
     m_value = value;
     if (m_progress)
@@ -466,14 +464,15 @@ ExportResult exportArchiveToFile(const QString& archivePath, Database& dbContrib
     if (!run.read())
         return run.result();
     // Written beside the chosen file and put in its place only when complete: until then a
-    // file of that name stays as it was. A full disk may show only when the last buffered
-    // bytes go out, so the commit is checked like every write.
+    // file of that name stays as it was, and an unfinished file is discarded with `file`.
     QSaveFile file(telematicPath);
     if (!file.open(QIODevice::WriteOnly))
         return run.refuse(messages::fileNotCreated(telematicPath));
     if (!run.write(file))
-        return run.result();  // the unfinished file is discarded with `file`
-    if (!file.commit())
+        return run.result();
+    // A full disk may show only when the last buffered bytes go out. The flush comes first and
+    // on its own: commit() would put the file in place even when its own final flush fails.
+    if (!file.flush() || !file.commit())
         return run.refuse(messages::fileNotWritten(telematicPath));
     return run.finish();
 }

@@ -16,7 +16,8 @@ class Database;
 namespace telematic {
 
 // The export's progress: the status text ("Scrivo il Record 0..." and so on) and the value of
-// the progress bar, from 0 to 100. Called whenever either changes, with both.
+// the progress bar, from 0 to 100. Called at each step with both: when a record starts and when
+// the bar moves; the last call, with 100, says that the file is complete.
 using Progress = std::function<void(const QString& status, int value)>;
 
 struct ExportResult {
