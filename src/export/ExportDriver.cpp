@@ -60,13 +60,19 @@ const Field* findField(const std::vector<Field>& fields, const RecordStream& out
     return nullptr;
 }
 
-std::vector<Field> fieldsOf(const RecordSet& row, std::initializer_list<std::pair<QString, QString>> columns)
+std::vector<Field> fieldsOf(const RecordSet& row, const std::vector<messages::Caption>& captions)
 {
     std::vector<Field> fields;
-    for (const auto& [caption, column] : columns)
-        fields.push_back({caption, row.fieldText(column)});
+    for (const messages::Caption& caption : captions)
+        fields.push_back({caption.caption, row.fieldText(caption.column)});
     return fields;
 }
+
+// The amount columns of a day row.
+const std::pair<QString, QString DayRow::*> kAmounts[] = {
+    {u"ImpVV"_s, &DayRow::ImpVV}, {u"Imp04"_s, &DayRow::Imp04}, {u"Imp10"_s, &DayRow::Imp10},
+    {u"Imp20"_s, &DayRow::Imp20}, {u"ImpNI"_s, &DayRow::ImpNI}, {u"ImpES"_s, &DayRow::ImpES},
+    {u"ImpRP"_s, &DayRow::ImpRP}};
 
 // A read transaction on a registry for as long as the export runs, so that its many look-ups
 // share one lock instead of taking one each. Only when the connection has no transaction of its
@@ -175,13 +181,12 @@ bool Export::read()
     // One read transaction: the archive is read as one state, each table once, and never
     // written (no index is added to the user's file: the day rows come in one sorted read).
     if (!m_archive.execute(u"BEGIN"_s))
-        return refused(messages::archiveUnreadable(m_archivePath, u"i dati"_s));
+        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchivePart::Whole));
     platform::TransactionGuard reading(m_archive);
 
     m_header = m_archive.select(u"SELECT * from Record0"_s);
     if (!m_header)
-        return refused(messages::archiveUnreadable(m_archivePath,
-                                                   u"i dati generali della comunicazione"_s));
+        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchivePart::Header));
     if (m_header->eof())
         return refused(messages::headerRowMissing(m_archivePath));
     m_result.contrib = m_header->fieldText(u"Contrib"_s);
@@ -199,7 +204,7 @@ bool Export::read()
     // exception mark, in one reading.
     const auto luoghi = m_archive.select(u"SELECT * from Luoghi where Includi='True'"_s);
     if (!luoghi)
-        return refused(messages::archiveUnreadable(m_archivePath, u"i luoghi"_s));
+        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchivePart::Places));
     for (; !luoghi->eof(); luoghi->moveNext()) {
         m_places.push_back({luoghi->fieldInteger(u"idLuogo"_s), luoghi->fieldText(u"Ventilaz"_s)});
         if (luoghi->fieldText(u"Eccez"_s) == kTrue)
@@ -212,7 +217,7 @@ bool Export::read()
         const auto dettaglio =
             m_archive.select(u"SELECT * FROM Dettaglio ORDER BY idLuogo, Data, ROWID"_s);
         if (!dettaglio)
-            return refused(messages::archiveUnreadable(m_archivePath, u"i giorni dei luoghi"_s));
+            return refused(messages::archiveUnreadable(m_archivePath, messages::ArchivePart::Days));
         m_days = readDayRows(*dettaglio);
         for (size_t begin = 0; begin < m_days.size();) {
             size_t end = begin + 1;
@@ -238,7 +243,7 @@ bool Export::write(QIODevice& device)
     RecordStream out(device);
     const int included = static_cast<int>(m_places.size());
 
-    report(u"Scrivo il Record 0..."_s, 0);
+    report(messages::writingRecord('0'), 0);
     if (!writtenGeneral(Module2::scriviRecord0(*m_header, *m_taxpayer, included, m_withException,
                                                m_dbInterm, out),
                         out))
@@ -249,17 +254,17 @@ bool Export::write(QIODevice& device)
         const int share = std::max(included, kPlacesAtFivePercent);
         for (size_t k = 0; k < m_places.size(); ++k) {
             const IncludedPlace& place = m_places[k];
-            report(u"Scrivo il Record 1..."_s, m_value);
+            report(messages::writingRecord('1'), m_value);
             if (!writtenPlace(Module2::scriviRecord1(place.idLuogo, m_idContrib, m_luoghi, out),
                               out, k, {}))
                 return false;
             const std::span<const DayRow> days = daysOf(place.idLuogo);
             Esito esito;
             if (place.Ventilaz == kFalse) {
-                report(u"Scrivo il Record 2..."_s, m_value);
+                report(messages::writingRecord('2'), m_value);
                 esito = Module2::scriviRecord2(days, place.idLuogo, m_idContrib, m_luoghi, out);
             } else {
-                report(u"Scrivo il Record 3..."_s, m_value);
+                report(messages::writingRecord('3'), m_value);
                 esito = Module2::scriviRecord3(days, place.idLuogo, m_idContrib, m_luoghi, out);
             }
             if (!writtenPlace(esito, out, k, days))
@@ -268,7 +273,7 @@ bool Export::write(QIODevice& device)
         }
     }
 
-    report(u"Scrivo il Record 9..."_s, m_value);
+    report(messages::writingRecord('9'), m_value);
     if (!writtenGeneral(Module2::scriviRecord9(*m_header, *m_taxpayer, included, m_withException,
                                                m_dbInterm, out),
                         out))
@@ -363,24 +368,12 @@ bool Export::badCharacterInGeneralData(const RecordStream& out)
                                               field.value, remedy));
     };
 
-    const std::vector<Field> header =
-        fieldsOf(*m_header, {{u"Tipo di comunicazione"_s, u"Tipo"_s},
-                             {u"Protocollo telematico da sostituire"_s, u"Prot"_s},
-                             {u"Anno"_s, u"Anno"_s}});
+    const std::vector<Field> header = fieldsOf(*m_header, messages::headerCaptions());
     if (const Field* field = findField(header, out))
         return refuseField(*field, messages::ownerGeneralData(m_archivePath),
                            messages::remedyCommunication());
 
-    const std::vector<Field> taxpayer =
-        fieldsOf(*m_taxpayer, {{u"Codice Fiscale"_s, u"CodFisc"_s},
-                               {u"Cognome"_s, u"Cognome"_s},
-                               {u"Nome"_s, u"Nome"_s},
-                               {u"Sesso"_s, u"Sesso"_s},
-                               {u"Comune o Stato estero di nascita"_s, u"ComunePF"_s},
-                               {u"Provincia di nascita"_s, u"ProvPF"_s},
-                               {u"Denominazione"_s, u"Denominazione"_s},
-                               {u"Comune della sede legale"_s, u"ComunePNF"_s},
-                               {u"Provincia della sede legale"_s, u"ProvPNF"_s}});
+    const std::vector<Field> taxpayer = fieldsOf(*m_taxpayer, messages::taxpayerCaptions());
     if (const Field* field = findField(taxpayer, out))
         return refuseField(*field, messages::ownerTaxpayer(*m_result.contrib),
                            messages::remedyTaxpayerRegistry());
@@ -390,8 +383,7 @@ bool Export::badCharacterInGeneralData(const RecordStream& out)
             m_dbInterm.select(u"SELECT * FROM Intermediari WHERE CodFisc=?"_s, {intermed});
         intermediario && !intermediario->eof()) {
         const std::vector<Field> fields =
-            fieldsOf(*intermediario, {{u"Codice Fiscale"_s, u"CodFisc"_s},
-                                      {u"Numero di iscrizione all'albo del C.A.F."_s, u"Numero"_s}});
+            fieldsOf(*intermediario, messages::intermediaryCaptions());
         if (const Field* field = findField(fields, out))
             return refuseField(*field, messages::ownerIntermediary(intermed),
                                messages::remedyIntermediaryRegistry());
@@ -413,14 +405,7 @@ bool Export::badCharacterInPlace(const RecordStream& out, size_t number,
     const QString name = placeName(place.idLuogo);
 
     if (const RecordSet* luogo = m_luoghi.find(place.idLuogo, m_idContrib)) {
-        const std::vector<Field> fields =
-            fieldsOf(*luogo, {{u"Prov.CCIAA"_s, u"ProvCCIAA"_s},
-                              {u"Num.REA"_s, u"NumREA"_s},
-                              {u"Progr.REA"_s, u"ProgrREA"_s},
-                              {u"Num.Provv.CCIAA"_s, u"NumProvCCIAA"_s},
-                              {u"Comune"_s, u"Comune"_s},
-                              {u"Prov."_s, u"Prov"_s},
-                              {u"Indirizzo"_s, u"Indirizzo"_s}});
+        const std::vector<Field> fields = fieldsOf(*luogo, messages::placeCaptions());
         if (const Field* field = findField(fields, out))
             return refuseField(*field, messages::ownerPlace(name),
                                messages::remedyTaxpayerRegistry());
@@ -428,16 +413,10 @@ bool Export::badCharacterInPlace(const RecordStream& out, size_t number,
 
     const bool ventilation = place.Ventilaz != kFalse;
     for (const DayRow& day : days) {
+        const QString ordinaryRate = ordinaryRateCode(day.Data);
         std::vector<Field> amounts;
-        if (ventilation)
-            amounts.push_back({u"Importo VV"_s, day.ImpVV});
-        amounts.insert(amounts.end(),
-                       {{u"Importo 4%"_s, day.Imp04},
-                        {u"Importo 10%"_s, day.Imp10},
-                        {u"Importo %1%"_s.arg(ordinaryRateCode(day.Data)), day.Imp20},
-                        {u"Importo NI"_s, day.ImpNI},
-                        {u"Importo ES"_s, day.ImpES},
-                        {u"Importo RP"_s, day.ImpRP}});
+        for (const auto& [column, amount] : std::span(kAmounts).subspan(ventilation ? 0 : 1))
+            amounts.push_back({messages::amountCaption(column, ordinaryRate), day.*amount});
         if (const Field* field = findField(amounts, out))
             return refuseField(*field, messages::ownerDay(platform::shortDate(day.Data), name),
                                messages::remedyCommunication());

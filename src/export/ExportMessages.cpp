@@ -38,14 +38,31 @@ QString shown(const QString& text)
 
 } // namespace
 
+QString writingRecord(char type) { return u"Scrivo il Record %1..."_s.arg(QLatin1Char(type)); }
+
 QString archiveMissing(const QString& archivePath)
 {
     return u"L'archivio «%1» non esiste più: forse è stato spostato o cancellato. "
            "Sceglierlo di nuovo con «Sfoglia...»."_s.arg(archivePath);
 }
 
-QString archiveUnreadable(const QString& archivePath, const QString& what)
+QString archiveUnreadable(const QString& archivePath, ArchivePart part)
 {
+    QString what;
+    switch (part) {
+    case ArchivePart::Whole:
+        what = u"i dati"_s;
+        break;
+    case ArchivePart::Header:
+        what = u"i dati generali della comunicazione"_s;
+        break;
+    case ArchivePart::Places:
+        what = u"i luoghi"_s;
+        break;
+    case ArchivePart::Days:
+        what = u"i giorni dei luoghi"_s;
+        break;
+    }
     return u"Il file «%1» non è un archivio di Quorvel o è danneggiato: non se ne possono "
            "leggere %2."_s.arg(fileName(archivePath), what);
 }
@@ -103,6 +120,67 @@ QString badCharacter(const QString& character, bool control, const QString& text
 {
     return u"Nei dati da esportare c'è %1 (nel testo «%2»), che il file telematico non può "
            "contenere."_s.arg(describeCharacter(character, control), shown(text));
+}
+
+const std::vector<Caption>& headerCaptions()
+{
+    static const std::vector<Caption> captions{
+        {u"Tipo"_s, u"Tipo di comunicazione"_s},
+        {u"Prot"_s, u"Protocollo telematico da sostituire"_s},
+        {u"Anno"_s, u"Anno"_s},
+    };
+    return captions;
+}
+
+const std::vector<Caption>& taxpayerCaptions()
+{
+    static const std::vector<Caption> captions{
+        {u"CodFisc"_s, u"Codice Fiscale"_s},
+        {u"Cognome"_s, u"Cognome"_s},
+        {u"Nome"_s, u"Nome"_s},
+        {u"Sesso"_s, u"Sesso"_s},
+        {u"ComunePF"_s, u"Comune o Stato estero di nascita"_s},
+        {u"ProvPF"_s, u"Provincia di nascita"_s},
+        {u"Denominazione"_s, u"Denominazione"_s},
+        {u"ComunePNF"_s, u"Comune della sede legale"_s},
+        {u"ProvPNF"_s, u"Provincia della sede legale"_s},
+    };
+    return captions;
+}
+
+const std::vector<Caption>& intermediaryCaptions()
+{
+    static const std::vector<Caption> captions{
+        {u"CodFisc"_s, u"Codice Fiscale"_s},
+        {u"Numero"_s, u"Numero di iscrizione all'albo del C.A.F."_s},
+    };
+    return captions;
+}
+
+const std::vector<Caption>& placeCaptions()
+{
+    static const std::vector<Caption> captions{
+        {u"ProvCCIAA"_s, u"Prov.CCIAA"_s},
+        {u"NumREA"_s, u"Num.REA"_s},
+        {u"ProgrREA"_s, u"Progr.REA"_s},
+        {u"NumProvCCIAA"_s, u"Num.Provv.CCIAA"_s},
+        {u"Comune"_s, u"Comune"_s},
+        {u"Prov"_s, u"Prov."_s},
+        {u"Indirizzo"_s, u"Indirizzo"_s},
+    };
+    return captions;
+}
+
+QString amountCaption(const QString& column, const QString& ordinaryRate)
+{
+    // The headings of the day grid: "Importo VV", "Importo 4%", ..., the ordinary rate's by day.
+    if (column == u"Imp04")
+        return u"Importo 4%"_s;
+    if (column == u"Imp10")
+        return u"Importo 10%"_s;
+    if (column == u"Imp20")
+        return u"Importo %1%"_s.arg(ordinaryRate);
+    return u"Importo "_s + column.mid(3);
 }
 
 QString placeName(const QString& comune, const QString& indirizzo)

@@ -2,15 +2,20 @@
 
 #include <QString>
 
-// Every message by which the export refuses to write a telematic file. Each says, in words a
-// shop owner understands, what is wrong, where (the archive, the taxpayer, the place...) and,
-// where there is one, what to do about it.
+#include <vector>
+
+// Every text the export shows: its status line, and the messages by which it refuses to write a
+// telematic file. Each message says, in words a shop owner understands, what is wrong, where
+// (the archive, the taxpayer, the place...) and, where there is one, what to do about it.
 namespace telematic::messages {
 
+// The status line while records of `type` ('0', '1', '2', '3' or '9') are written.
+QString writingRecord(char type);
+
 // The archive.
+enum class ArchivePart { Whole, Header, Places, Days };
 QString archiveMissing(const QString& archivePath);
-// `what`: what could not be read, e.g. "i luoghi".
-QString archiveUnreadable(const QString& archivePath, const QString& what);
+QString archiveUnreadable(const QString& archivePath, ArchivePart part);
 QString headerRowMissing(const QString& archivePath);
 
 // The registries.
@@ -30,6 +35,18 @@ QString badCharacter(const QString& field, const QString& owner, const QString& 
                      bool control, const QString& text, const QString& remedy);
 // The same when the field could not be told.
 QString badCharacter(const QString& character, bool control, const QString& text);
+
+// A column that reaches the file, and the caption under which the forms show it.
+struct Caption {
+    QString column;
+    QString caption;
+};
+const std::vector<Caption>& headerCaptions();        // the archive's Record0
+const std::vector<Caption>& taxpayerCaptions();      // the registry's Contribuenti
+const std::vector<Caption>& intermediaryCaptions();  // the registry's Intermediari
+const std::vector<Caption>& placeCaptions();         // the registry's Luoghi
+// An amount column of Dettaglio; `ordinaryRate` names the rate of Imp20 on that day.
+QString amountCaption(const QString& column, const QString& ordinaryRate);
 
 // The place as a shop owner knows it: its town and address.
 QString placeName(const QString& comune, const QString& indirizzo);

@@ -426,6 +426,32 @@ const CountCase kCountCases[] = {
 INSTANTIATE_TEST_SUITE_P(Telematic, exportEntryCount, ::testing::ValuesIn(kCountCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(exportWriters, DayRowsReadTheirDateAsTheRecordSetDoes)
+{
+    // The stored form is read without the record set's date reading; any other text goes
+    // through it. Both must give the same day, or none.
+    const QString stored[] = {u"2013-01-05"_s,          u"2012-02-29"_s, u"2013-02-29"_s,
+                              u"2013-13-01"_s,          u"0000-01-01"_s, u"2013-1-5"_s,
+                              u" 2013-01-05 "_s,        u"2013-01-05 10:30:00"_s,
+                              u"2013/01/05"_s,          u"05/01/2013"_s, u"2013-01-0x"_s,
+                              u"２０１３-01-05"_s,      QString()};
+    for (const QString& text : stored)
+        Databases::insert(db.archive(), u"Dettaglio"_s,
+                          {{u"idLuogo"_s, 1}, {u"Data"_s, text}, {u"Assenza"_s, u"True"_s}});
+
+    auto rows = db.archive().select(u"SELECT * FROM Dettaglio ORDER BY ROWID"_s);
+    const std::vector<telematic::DayRow> days = telematic::readDayRows(*rows);
+    rows = db.archive().select(u"SELECT * FROM Dettaglio ORDER BY ROWID"_s);
+    ASSERT_EQ(days.size(), std::size(stored));
+    for (const telematic::DayRow& day : days) {
+        EXPECT_EQ(day.Data, rows->fieldDate(u"Data"_s)) << day.DataText.toStdString();
+        EXPECT_EQ(day.DataText, rows->fieldText(u"Data"_s));
+        rows->moveNext();
+    }
+    EXPECT_EQ(days[0].Data, QDate(2013, 1, 5));
+    EXPECT_FALSE(days[2].Data.isValid());
+}
+
 TEST_F(exportWriters, DayRowWithoutADateIsReported)
 {
     const qint64 idContrib = addPerson();
