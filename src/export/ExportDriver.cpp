@@ -235,7 +235,8 @@ std::span<const DayRow> Export::daysOf(qint64 idLuogo) const
     const auto found = m_daysByPlace.find(idLuogo);
     if (found == m_daysByPlace.end())
         return {};
-    return std::span(m_days).subspan(found->second.first, found->second.second - found->second.first);
+    const auto [begin, end] = found->second;
+    return std::span(m_days).subspan(begin, end - begin);
 }
 
 bool Export::write(QIODevice& device)
@@ -332,8 +333,8 @@ bool Export::writtenPlace(Esito esito, const RecordStream& out, size_t number,
     case Esito::DataNonValida: {
         const auto undated = std::find_if(days.begin(), days.end(),
                                           [](const DayRow& day) { return !day.Data.isValid(); });
-        return refused(messages::dayWithoutDate(m_archivePath, placeName(idLuogo),
-                                                undated != days.end() ? undated->DataText : QString()));
+        const QString dataText = undated != days.end() ? undated->DataText : QString();
+        return refused(messages::dayWithoutDate(m_archivePath, placeName(idLuogo), dataText));
     }
     case Esito::MancaIntestazione:
     case Esito::MancaContribuente:

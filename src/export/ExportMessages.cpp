@@ -199,7 +199,10 @@ QString placeName(const QString& comune, const QString& indirizzo)
 
 QString ownerTaxpayer(const QString& codFisc) { return u"del contribuente %1"_s.arg(codFisc); }
 
-QString ownerIntermediary(const QString& codFisc) { return u"dell'intermediario %1"_s.arg(codFisc); }
+QString ownerIntermediary(const QString& codFisc)
+{
+    return u"dell'intermediario %1"_s.arg(codFisc);
+}
 
 QString ownerGeneralData(const QString& archivePath)
 {

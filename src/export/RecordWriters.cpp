@@ -231,7 +231,8 @@ public:
 
         if (!scriviRectesta())
             return Esito::MancaLuogo;
-        const auto colonne = std::span(colonneImporti()).subspan(m_tipo == QLatin1Char('3') ? 0 : 1);
+        const bool ventilazione = m_tipo == QLatin1Char('3');
+        const auto colonne = std::span(colonneImporti()).subspan(ventilazione ? 0 : 1);
         int conta = 0;
         for (const DayRow& giorno : giorni) {
             if (!giorno.Data.isValid())

@@ -37,7 +37,10 @@ struct Step {
     bool operator==(const Step&) const = default;
 };
 
-void PrintTo(const Step& step, std::ostream* os) { *os << step.status.toStdString() << ' ' << step.value; }
+void PrintTo(const Step& step, std::ostream* os)
+{
+    *os << step.status.toStdString() << ' ' << step.value;
+}
 
 QByteArray contentOf(const QString& path)
 {
@@ -401,8 +404,9 @@ TEST_F(exportDriver, ACharacterCutOffByItsFieldDoesNotStopTheExport)
 
     ASSERT_TRUE(exportToMemory().written());
 
-    EXPECT_TRUE(sameRecords(bytes, {generalRecord('0', u"00000"_s, u"00000"_s).at(153, QString(60, u'A')),
-                                    generalRecord('9', u"00000"_s, u"00000"_s).at(153, QString(60, u'A'))}));
+    const QString kept(60, u'A');
+    EXPECT_TRUE(sameRecords(bytes, {generalRecord('0', u"00000"_s, u"00000"_s).at(153, kept),
+                                    generalRecord('9', u"00000"_s, u"00000"_s).at(153, kept)}));
 }
 
 // --- Progress ---------------------------------------------------------------------------

@@ -69,8 +69,8 @@ private:
 // First position of day entry k (from 1) of a record 2 or 3.
 inline int entryAt(int k) { return 47 + 23 * (k - 1); }
 
-// The databases with the rows most tests start from: a person and a company in the taxpayer
-// registry, two intermediaries, places and day rows.
+// The databases, with helpers that add the rows most tests need: a person or a company in the
+// taxpayer registry, two intermediaries, places and day rows.
 class ExportData : public ::testing::Test {
 protected:
     // ROSSI MARIO, RSSMRA70C15F205X, born 15/03/1970 in MILANO (MI); `changes` replace columns.
