@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -697,15 +698,26 @@ TEST_F(exportToAFile, FolderThatCannotTakeTheFileIsSaidSo)
 {
     addTwoPlaces();
     addHeader();
-    const QString nowhere = output.file(u"removed folder/gennaio.grd00"_s);
+    const QString removed = output.file(u"removed folder/gennaio.grd00"_s);
+    const QString readOnly = output.file(u"read-only folder/gennaio.grd00"_s);
+    ASSERT_TRUE(QDir(output.path()).mkdir(u"read-only folder"_s));
+    QFile::setPermissions(QFileInfo(readOnly).path(), QFile::ReadOwner | QFile::ExeOwner);
+    QStringList targets{removed};
+    if (geteuid() != 0)  // the super-user writes in any folder
+        targets << readOnly;
 
-    const ExportResult result = exportToFile(nowhere);
+    for (const QString& path : targets) {
+        SCOPED_TRACE(path.toStdString());
+        const ExportResult result = exportToFile(path);
 
-    EXPECT_EQ(result.outcome, Outcome::Refused);
-    EXPECT_TRUE(result.message.contains(u"«"_s + nowhere + u"» non si può creare"_s))
-        << result.message.toStdString();
-    EXPECT_EQ(result.contrib, u"01234567890"_s) << "the header row was read before";
-    EXPECT_TRUE(filesIn(output.path()).isEmpty());
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_TRUE(result.message.contains(u"«"_s + path + u"» non si può creare"_s))
+            << result.message.toStdString();
+        EXPECT_EQ(result.contrib, u"01234567890"_s) << "the header row was read before";
+        EXPECT_TRUE(filesIn(QFileInfo(path).path()).isEmpty());
+    }
+    QFile::setPermissions(QFileInfo(readOnly).path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Files of this process may grow only so far: what a full disk does to a write.
