@@ -38,7 +38,10 @@ QString shown(const QString& text)
 
 } // namespace
 
-QString writingRecord(char type) { return u"Scrivo il Record %1..."_s.arg(QLatin1Char(type)); }
+QString writingRecord(char type)
+{
+    return u"Scrivo il Record "_s + QLatin1Char(type) + u"..."_s;
+}
 
 QString archiveMissing(const QString& archivePath)
 {
