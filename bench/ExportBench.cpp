@@ -87,7 +87,6 @@ struct Archive {
         interm.commit();
         archive.commit();
     }
-
 };
 
 // The whole export through the driver, from opening the archive to the last record, into memory.
@@ -113,7 +112,10 @@ void run(benchmark::State& state, int places, int days)
 }
 
 // Repeated runs on a machine shared with other work: the least time is the one least disturbed.
-double least(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+double least(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
 
 // A full 31-day month, more and more places: the export must stay within twice the floor below
 // and grow in step with the places.
