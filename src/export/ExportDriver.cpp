@@ -181,12 +181,12 @@ bool Export::read()
     // One read transaction: the archive is read as one state, each table once, and never
     // written (no index is added to the user's file: the day rows come in one sorted read).
     if (!m_archive.execute(u"BEGIN"_s))
-        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchivePart::Whole));
+        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Whole));
     platform::TransactionGuard reading(m_archive);
 
     m_header = m_archive.select(u"SELECT * from Record0"_s);
     if (!m_header)
-        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchivePart::Header));
+        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Header));
     if (m_header->eof())
         return refused(messages::headerRowMissing(m_archivePath));
     m_result.contrib = m_header->fieldText(u"Contrib"_s);
@@ -204,7 +204,7 @@ bool Export::read()
     // exception mark, in one reading.
     const auto luoghi = m_archive.select(u"SELECT * from Luoghi where Includi='True'"_s);
     if (!luoghi)
-        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchivePart::Places));
+        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Places));
     for (; !luoghi->eof(); luoghi->moveNext()) {
         m_places.push_back({luoghi->fieldInteger(u"idLuogo"_s), luoghi->fieldText(u"Ventilaz"_s)});
         if (luoghi->fieldText(u"Eccez"_s) == kTrue)
@@ -217,7 +217,7 @@ bool Export::read()
         const auto dettaglio =
             m_archive.select(u"SELECT * FROM Dettaglio ORDER BY idLuogo, Data, ROWID"_s);
         if (!dettaglio)
-            return refused(messages::archiveUnreadable(m_archivePath, messages::ArchivePart::Days));
+            return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Days));
         m_days = readDayRows(*dettaglio);
         for (size_t begin = 0; begin < m_days.size();) {
             size_t end = begin + 1;

@@ -49,20 +49,20 @@ QString archiveMissing(const QString& archivePath)
            "Sceglierlo di nuovo con «Sfoglia...»."_s.arg(archivePath);
 }
 
-QString archiveUnreadable(const QString& archivePath, ArchivePart part)
+QString archiveUnreadable(const QString& archivePath, ArchiveSection section)
 {
     QString what;
-    switch (part) {
-    case ArchivePart::Whole:
+    switch (section) {
+    case ArchiveSection::Whole:
         what = u"i dati"_s;
         break;
-    case ArchivePart::Header:
+    case ArchiveSection::Header:
         what = u"i dati generali della comunicazione"_s;
         break;
-    case ArchivePart::Places:
+    case ArchiveSection::Places:
         what = u"i luoghi"_s;
         break;
-    case ArchivePart::Days:
+    case ArchiveSection::Days:
         what = u"i giorni dei luoghi"_s;
         break;
     }

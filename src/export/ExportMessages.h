@@ -13,9 +13,9 @@ namespace telematic::messages {
 QString writingRecord(char type);
 
 // The archive.
-enum class ArchivePart { Whole, Header, Places, Days };
+enum class ArchiveSection { Whole, Header, Places, Days };
 QString archiveMissing(const QString& archivePath);
-QString archiveUnreadable(const QString& archivePath, ArchivePart part);
+QString archiveUnreadable(const QString& archivePath, ArchiveSection section);
 QString headerRowMissing(const QString& archivePath);
 
 // The registries.
