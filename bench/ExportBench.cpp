@@ -1,8 +1,8 @@
-// Writing the telematic file of one archive: record 0, per included place record 1 and its
-// records 2 or 3, record 9, read from real registry and archive databases as the export does.
+// The export of one archive into the telematic file (record 0, per included place record 1 and
+// its records 2 or 3, record 9) through the driver, from real registry and archive databases,
+// beside its floor: a plain read of the same day rows.
 
-#include "export/RecordStream.h"
-#include "export/RecordWriters.h"
+#include "export/ExportDriver.h"
 #include "platform/Database.h"
 
 #include <QBuffer>
@@ -11,6 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -84,48 +87,22 @@ struct Archive {
         interm.commit();
         archive.commit();
     }
-
-    // The export's reading and writing of the whole file.
-    bool write(telematic::RecordStream& out)
-    {
-        auto header = archive.select(u"SELECT * from Record0"_s);
-        auto taxpayer = contrib.select(u"SELECT * FROM Contribuenti WHERE CodFisc=?"_s,
-                                       {header->fieldText(u"Contrib"_s)});
-        auto included = archive.select(u"SELECT * from Luoghi where Includi='True'"_s);
-        auto exception =
-            archive.select(u"SELECT Eccez from Luoghi where Includi='True' and Eccez='True'"_s);
-        bool ok = Module2::scriviRecord0(*header, *taxpayer, included->rowCount(),
-                                         exception->rowCount(), interm, out)
-            == Module2::Esito::Scritto;
-        platform::PreparedQuery days(
-            archive, u"SELECT * FROM Dettaglio WHERE idLuogo=? ORDER BY Data"_s);
-        const qint64 id = header->fieldInteger(u"IdContrib"_s);
-        for (; !included->eof(); included->moveNext()) {
-            const qint64 idLuogo = included->fieldInteger(u"idLuogo"_s);
-            ok &= Module2::scriviRecord1(idLuogo, id, contrib, out) == Module2::Esito::Scritto;
-            auto rows = days.select({idLuogo});
-            const auto esito = included->fieldText(u"Ventilaz"_s) == u"False"_s
-                ? Module2::scriviRecord2(*rows, idLuogo, id, contrib, out)
-                : Module2::scriviRecord3(*rows, idLuogo, id, contrib, out);
-            ok &= esito == Module2::Esito::Scritto;
-        }
-        ok &= Module2::scriviRecord9(*header, *taxpayer, included->rowCount(),
-                                     exception->rowCount(), interm, out)
-            == Module2::Esito::Scritto;
-        return ok && out.ok();
-    }
 };
 
+// The whole export through the driver, from opening the archive to the last record, into memory.
 void run(benchmark::State& state, int places, int days)
 {
     Archive archive(places, days);
+    const QString path = archive.archive.databaseFile();
+    archive.archive.close();
+    // The file goes to memory that keeps its room from one run to the next, as a file's pages
+    // would: what is measured is the export, not the growth of a byte array.
     QByteArray bytes;
     for (auto _ : state) {
-        bytes.clear();
+        bytes.resize(0);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        telematic::RecordStream out(buffer);
-        if (!archive.write(out))
+        if (!telematic::exportArchive(path, archive.contrib, archive.interm, buffer).written())
             state.SkipWithError("the file was not written");
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -134,16 +111,64 @@ void run(benchmark::State& state, int places, int days)
     state.SetComplexityN(static_cast<int64_t>(places) * days);
 }
 
-// A full 31-day month, more and more places.
-void BM_ArchiveOfPlaces(benchmark::State& state) { run(state, static_cast<int>(state.range(0)), 31); }
-BENCHMARK(BM_ArchiveOfPlaces)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// Repeated runs on a machine shared with other work: the least time is the one least disturbed.
+double least(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+// A full 31-day month, more and more places: the export must stay within twice the floor below
+// and grow in step with the places.
+void BM_ExportArchive(benchmark::State& state) { run(state, static_cast<int>(state.range(0)), 31); }
+BENCHMARK(BM_ExportArchive)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN)->ComputeStatistics("min", least);
 
 // One place, more and more day rows: continuation records must not cost more than the first.
 void BM_OnePlaceOfDays(benchmark::State& state) { run(state, 1, static_cast<int>(state.range(0))); }
-BENCHMARK(BM_OnePlaceOfDays)->Arg(31)->Arg(310)->Arg(3100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_OnePlaceOfDays)->Arg(31)->Arg(310)->Arg(3100)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN)->ComputeStatistics("min", least);
 
-// The archive's reading alone, without writing: the day-row query of each place scans the
-// whole Dettaglio table (the archive declares no index), so this part grows with places x rows.
+const QString kDayColumns[] = {u"idLuogo"_s, u"Data"_s,  u"Assenza"_s, u"ImpVV"_s, u"Imp04"_s,
+                               u"Imp10"_s,   u"Imp20"_s, u"ImpNI"_s,   u"ImpES"_s, u"ImpRP"_s};
+
+// The floor: every day row of the same archive read once through the database layer, on a
+// connection already open: one select, then each value of each row taken once, as any reader
+// of the rows must.
+void BM_DayRowsPlainRead(benchmark::State& state)
+{
+    const int places = static_cast<int>(state.range(0));
+    Archive archive(places, 31);
+    for (auto _ : state) {
+        auto rows = archive.archive.select(u"SELECT * FROM Dettaglio"_s);
+        if (!rows || rows->rowCount() != places * 31)
+            state.SkipWithError("the day rows were not read");
+        for (; !rows->eof(); rows->moveNext())
+            for (const QString& column : kDayColumns)
+                benchmark::DoNotOptimize(rows->fieldText(column));
+    }
+    state.SetComplexityN(static_cast<int64_t>(places) * 31);
+}
+BENCHMARK(BM_DayRowsPlainRead)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN)->ComputeStatistics("min", least);
+
+// The select alone, its record set never looked at: below any reading of the values.
+void BM_DayRowsSelectOnly(benchmark::State& state)
+{
+    const int places = static_cast<int>(state.range(0));
+    Archive archive(places, 31);
+    for (auto _ : state) {
+        auto rows = archive.archive.select(u"SELECT * FROM Dettaglio"_s);
+        if (!rows || rows->rowCount() != places * 31)
+            state.SkipWithError("the day rows were not read");
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetComplexityN(static_cast<int64_t>(places) * 31);
+}
+BENCHMARK(BM_DayRowsSelectOnly)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", least);
+
+// What the export avoids: one day-row query per place. Each scans the whole Dettaglio table (the
+// archive declares no index), so the reading alone grows with places x rows.
 void BM_DayRowQueriesOnly(benchmark::State& state)
 {
     const int places = static_cast<int>(state.range(0));
@@ -157,8 +182,24 @@ void BM_DayRowQueriesOnly(benchmark::State& state)
     }
     state.SetComplexityN(places);
 }
-BENCHMARK(BM_DayRowQueriesOnly)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNSquared);
+BENCHMARK(BM_DayRowQueriesOnly)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNSquared);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Every benchmark here allocates and frees a few megabytes per run. By default the C library
+    // hands a freed heap top back to the system and takes it again, page by page, in the next
+    // run: on a virtual machine those page faults cost more than the reading itself, and they
+    // come and go with the order of the benchmarks. Keeping the memory makes every benchmark,
+    // floor and export alike, measure its own work.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 // Field formatters of the telematic file. Every value of the file passes through one of them:
@@ -27,5 +28,7 @@ namespace Module2 {
 // day and month with two digits, the year as its number. The empty text when `text` is not a
 // date. A date value goes through `platform::shortDate` first, which the parser reads back.
 QString formattadata(const QString& text);
+// The same for a date value, as its short date text would give it.
+QString formattadata(const QDate& date);
 
 } // namespace Module2

@@ -13,9 +13,93 @@ using Module1::CampoAN;
 using Module1::CampoNUnoposiz;
 using Module1::CampoNUposiz;
 using platform::Database;
-using platform::PreparedQuery;
 using platform::RecordSet;
+using telematic::DayRow;
+using telematic::PlaceLookup;
 using telematic::RecordStream;
+
+namespace telematic {
+
+namespace {
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+int number(const QString& text, qsizetype from, qsizetype length)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + length; ++i)
+        value = value * 10 + (text.at(i).unicode() - u'0');
+    return value;
+}
+
+// The archive stores a day as "yyyy-MM-dd": such a text is read here directly; any other goes
+// through the record set's own reading of a date column, whose result this agrees with.
+QDate storedDate(const RecordSet& rows, const QString& text)
+{
+    const bool canonical = text.size() == 10 && text.at(4) == QLatin1Char('-')
+        && text.at(7) == QLatin1Char('-') && isAsciiDigit(text.at(0)) && isAsciiDigit(text.at(1))
+        && isAsciiDigit(text.at(2)) && isAsciiDigit(text.at(3)) && isAsciiDigit(text.at(5))
+        && isAsciiDigit(text.at(6)) && isAsciiDigit(text.at(8)) && isAsciiDigit(text.at(9));
+    if (canonical)
+        return QDate(number(text, 0, 4), number(text, 5, 2), number(text, 8, 2));
+    return rows.fieldDate(u"Data"_s);
+}
+
+} // namespace
+
+std::vector<DayRow> readDayRows(RecordSet& rows)
+{
+    std::vector<DayRow> days;
+    days.reserve(static_cast<size_t>(rows.rowCount()));
+    for (; !rows.eof(); rows.moveNext()) {
+        DayRow& day = days.emplace_back();
+        day.idLuogo = rows.fieldInteger(u"idLuogo"_s);
+        day.DataText = rows.fieldText(u"Data"_s);
+        day.Data = storedDate(rows, day.DataText);
+        day.Assenza = rows.fieldText(u"Assenza"_s) == QLatin1String("True");
+        day.ImpVV = rows.fieldText(u"ImpVV"_s);
+        day.Imp04 = rows.fieldText(u"Imp04"_s);
+        day.Imp10 = rows.fieldText(u"Imp10"_s);
+        day.Imp20 = rows.fieldText(u"Imp20"_s);
+        day.ImpNI = rows.fieldText(u"ImpNI"_s);
+        day.ImpES = rows.fieldText(u"ImpES"_s);
+        day.ImpRP = rows.fieldText(u"ImpRP"_s);
+    }
+    return days;
+}
+
+// The taxpayer id is matched as the decimal text that Luoghi.IDContrib holds, the place id as
+// the integer ROWID.
+PlaceLookup::PlaceLookup(Database& dbContrib)
+    : m_query(dbContrib, u"SELECT * FROM Luoghi WHERE IDContrib=? AND ROWID=?"_s)
+{
+}
+
+const RecordSet* PlaceLookup::find(qint64 idLuogo, qint64 idContrib)
+{
+    if (m_place && idLuogo == m_idLuogo && idContrib == m_idContrib)
+        return m_place.get();
+    m_place = m_query.select({QString::number(idContrib), idLuogo});
+    if (m_place && m_place->eof())
+        m_place.reset();
+    m_idLuogo = idLuogo;
+    m_idContrib = idContrib;
+    return m_place.get();
+}
+
+QString ordinaryRateCode(const QDate& day)
+{
+    static const QDate aliquota21(2011, 9, 17);
+    static const QDate aliquota22(2013, 10, 1);
+    QString codice = u"20"_s;
+    if (day >= aliquota21)
+        codice = u"21"_s;
+    if (day >= aliquota22)
+        codice = u"22"_s;
+    return codice;
+}
+
+} // namespace telematic
 
 namespace Module2 {
 
@@ -25,25 +109,13 @@ const QString kTrue = u"True"_s;
 const QString kFalse = u"False"_s;
 const QString kInvioDiretto = u"Invio telematico diretto"_s;
 
-// The taxpayer id is matched as the decimal text that Luoghi.IDContrib holds, the place id as
-// the integer ROWID.
-const QString kSelectLuogo = u"SELECT * FROM Luoghi WHERE IDContrib=? AND ROWID=?"_s;
-
 constexpr int kVociPerRecord = 75;
 
+// "A" and the line end, the only control characters of a record.
 void scriviChiusura(RecordStream& out)
 {
     out.write(CampoAN(u"A"_s, 1));
-    out.write(CampoAN(u"\r\n"_s, 2));
-}
-
-// The place's row, or nothing when the registry no longer holds it or cannot be read.
-std::unique_ptr<RecordSet> cercaLuogo(PreparedQuery& query, qint64 idLuogo, qint64 idContrib)
-{
-    auto luogo = query.select({QString::number(idContrib), idLuogo});
-    if (luogo && luogo->eof())
-        luogo.reset();
-    return luogo;
+    out.endLine();
 }
 
 // Positions 2-46: the place's chamber of commerce data, in record 1 and in every head of
@@ -122,34 +194,22 @@ Esito scriviRecordGenerale(QChar tipo, const RecordSet& record0, const RecordSet
     return Esito::Scritto;
 }
 
-// The ordinary VAT rate of a day: 20 % until 16 September 2011, 21 % until 30 September 2013,
-// 22 % from 1 October 2013.
-QString codiceAliquotaOrdinaria(const QDate& giorno)
-{
-    QString codice = u"20"_s;
-    if (giorno >= QDate(2011, 9, 17))
-        codice = u"21"_s;
-    if (giorno >= QDate(2013, 10, 1))
-        codice = u"22"_s;
-    return codice;
-}
-
 // The amount columns of a day row, in the order in which their entries follow its "AS" entry.
 struct ColonnaImporto {
-    QString nome;
+    QString DayRow::*importo;
     QString codice;  // empty: the ordinary rate of the day
 };
 
 const std::array<ColonnaImporto, 7>& colonneImporti()
 {
     static const std::array<ColonnaImporto, 7> colonne{{
-        {u"ImpVV"_s, u"VV"_s},
-        {u"Imp04"_s, u"04"_s},
-        {u"Imp10"_s, u"10"_s},
-        {u"Imp20"_s, QString()},
-        {u"ImpNI"_s, u"NI"_s},
-        {u"ImpES"_s, u"ES"_s},
-        {u"ImpRP"_s, u"RP"_s},
+        {&DayRow::ImpVV, u"VV"_s},
+        {&DayRow::Imp04, u"04"_s},
+        {&DayRow::Imp10, u"10"_s},
+        {&DayRow::Imp20, QString()},
+        {&DayRow::ImpNI, u"NI"_s},
+        {&DayRow::ImpES, u"ES"_s},
+        {&DayRow::ImpRP, u"RP"_s},
     }};
     return colonne;
 }
@@ -158,52 +218,54 @@ const std::array<ColonnaImporto, 7>& colonneImporti()
 // Records 2 and 3 differ only in the type character and in the ventilation entry of records 3.
 class ScrittoreGiorni {
 public:
-    ScrittoreGiorni(QChar tipo, qint64 idLuogo, qint64 idContrib, Database& dbContrib,
+    ScrittoreGiorni(QChar tipo, qint64 idLuogo, qint64 idContrib, PlaceLookup& luoghi,
                     RecordStream& out)
-        : m_tipo(tipo), idLuogo2(idLuogo), id2(idContrib), m_luogo(dbContrib, kSelectLuogo),
-          m_out(out)
+        : m_tipo(tipo), idLuogo2(idLuogo), id2(idContrib), m_luoghi(luoghi), m_out(out)
     {
     }
 
-    Esito scrivi(RecordSet& dettaglio)
+    Esito scrivi(std::span<const DayRow> giorni)
     {
+        static const QString importoAssente = CampoNUnoposiz(QString(), 13);
+        static const QString voceVuota = CampoAN(QString(), 23);
+
         if (!scriviRectesta())
             return Esito::MancaLuogo;
+        const bool ventilazione = m_tipo == QLatin1Char('3');
+        const auto colonne = std::span(colonneImporti()).subspan(ventilazione ? 0 : 1);
         int conta = 0;
-        while (!dettaglio.eof()) {
-            const QDate giorno = dettaglio.fieldDate(u"Data"_s);
-            if (!giorno.isValid())
+        for (const DayRow& giorno : giorni) {
+            if (!giorno.Data.isValid())
                 return Esito::DataNonValida;
-            const QString data = formattadata(platform::shortDate(giorno));
+            // Every entry of the day carries the same date field.
+            const QString data = CampoNUnoposiz(formattadata(giorno.Data), 8);
 
-            if (dettaglio.fieldText(u"Assenza"_s) == kTrue) {
-                if (!scriviVoce(conta, data, u"AS"_s, QString()))
+            if (giorno.Assenza) {
+                if (!scriviVoce(conta, data, u"AS"_s, importoAssente))
                     return Esito::MancaLuogo;
             }
-            for (const ColonnaImporto& colonna : colonneImporti()) {
-                if (colonna.nome == u"ImpVV"_s && m_tipo != QLatin1Char('3'))
-                    continue;  // records 2 carry no ventilation
-                const QString importo = dettaglio.fieldText(colonna.nome);
+            for (const ColonnaImporto& colonna : colonne) {  // records 2 carry no ventilation
+                const QString& importo = giorno.*colonna.importo;
                 if (importo.isEmpty())
                     continue;  // blanks or a zero are amounts: only the empty text is none
-                const QString codice =
-                    colonna.codice.isEmpty() ? codiceAliquotaOrdinaria(giorno) : colonna.codice;
-                if (!scriviVoce(conta, data, codice, importo))
+                const QString codice = colonna.codice.isEmpty()
+                    ? telematic::ordinaryRateCode(giorno.Data)
+                    : colonna.codice;
+                if (!scriviVoce(conta, data, codice, CampoNUnoposiz(importo, 13)))
                     return Esito::MancaLuogo;
             }
-            dettaglio.moveNext();
         }
         for (; conta < kVociPerRecord; ++conta)
-            m_out.write(CampoAN(QString(), 23));
+            m_out.write(voceVuota);
         scriviReccoda();
         return Esito::Scritto;
     }
 
 private:
-    // The head of a record: type and the place's chamber of commerce data, looked up afresh.
+    // The head of a record: type and the place's chamber of commerce data.
     bool scriviRectesta()
     {
-        const auto luogo = cercaLuogo(m_luogo, idLuogo2, id2);
+        const RecordSet* luogo = m_luoghi.find(idLuogo2, id2);
         if (!luogo)
             return false;
         m_out.write(CampoNUposiz(QString(m_tipo), 1));
@@ -228,14 +290,16 @@ private:
         return scriviRectesta() ? 1 : 0;
     }
 
-    bool scriviVoce(int& conta, const QString& data, const QString& codice, const QString& importo)
+    // One entry: the day's date field, the rate code and the amount field.
+    bool scriviVoce(int& conta, const QString& campoData, const QString& codice,
+                    const QString& campoImporto)
     {
         conta = contrriga(conta + 1);
         if (conta == 0)
             return false;
-        m_out.write(CampoNUnoposiz(data, 8));
+        m_out.write(campoData);
         m_out.write(CampoAN(codice, 2));
-        m_out.write(CampoNUnoposiz(importo, 13));
+        m_out.write(campoImporto);
         return true;
     }
 
@@ -243,7 +307,7 @@ private:
     // The place and taxpayer whose records are being written, for every continuation head.
     const qint64 idLuogo2;
     const qint64 id2;
-    PreparedQuery m_luogo;
+    PlaceLookup& m_luoghi;
     RecordStream& m_out;
 };
 
@@ -263,10 +327,9 @@ Esito scriviRecord9(const RecordSet& record0, const RecordSet& contribuente, int
                                 luoghiEccezione, dbInterm, out);
 }
 
-Esito scriviRecord1(qint64 idLuogo, qint64 idContrib, Database& dbContrib, RecordStream& out)
+Esito scriviRecord1(qint64 idLuogo, qint64 idContrib, PlaceLookup& luoghi, RecordStream& out)
 {
-    PreparedQuery query(dbContrib, kSelectLuogo);
-    const auto luogo = cercaLuogo(query, idLuogo, idContrib);
+    const RecordSet* luogo = luoghi.find(idLuogo, idContrib);
     if (!luogo)
         return Esito::MancaLuogo;
 
@@ -286,16 +349,16 @@ Esito scriviRecord1(qint64 idLuogo, qint64 idContrib, Database& dbContrib, Recor
     return Esito::Scritto;
 }
 
-Esito scriviRecord2(RecordSet& dettaglio, qint64 idLuogo, qint64 idContrib, Database& dbContrib,
-                    RecordStream& out)
+Esito scriviRecord2(std::span<const DayRow> giorni, qint64 idLuogo, qint64 idContrib,
+                    PlaceLookup& luoghi, RecordStream& out)
 {
-    return ScrittoreGiorni(QLatin1Char('2'), idLuogo, idContrib, dbContrib, out).scrivi(dettaglio);
+    return ScrittoreGiorni(QLatin1Char('2'), idLuogo, idContrib, luoghi, out).scrivi(giorni);
 }
 
-Esito scriviRecord3(RecordSet& dettaglio, qint64 idLuogo, qint64 idContrib, Database& dbContrib,
-                    RecordStream& out)
+Esito scriviRecord3(std::span<const DayRow> giorni, qint64 idLuogo, qint64 idContrib,
+                    PlaceLookup& luoghi, RecordStream& out)
 {
-    return ScrittoreGiorni(QLatin1Char('3'), idLuogo, idContrib, dbContrib, out).scrivi(dettaglio);
+    return ScrittoreGiorni(QLatin1Char('3'), idLuogo, idContrib, luoghi, out).scrivi(giorni);
 }
 
 } // namespace Module2

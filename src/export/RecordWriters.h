@@ -1,15 +1,63 @@
 #pragma once
 
+#include "platform/Database.h"
+
+#include <QDate>
+#include <QString>
 #include <QtGlobal>
 
-namespace platform {
-class Database;
-class RecordSet;
-} // namespace platform
+#include <memory>
+#include <span>
+#include <vector>
 
 namespace telematic {
+
 class RecordStream;
-}
+
+// One day row of a place (a row of the archive's Dettaglio), as records 2 and 3 read it.
+struct DayRow {
+    qint64 idLuogo = 0;    // the place id
+    QDate Data;            // the day; invalid when the stored value holds no date
+    QString DataText;      // Data as stored, to name a day whose date is not valid
+    bool Assenza = false;  // the stored Assenza is "True": no takings that day
+    // The amounts as stored, untouched.
+    QString ImpVV;
+    QString Imp04;
+    QString Imp10;
+    QString Imp20;
+    QString ImpNI;
+    QString ImpES;
+    QString ImpRP;
+};
+
+// The day rows of `rows` (Dettaglio columns, read by name), from its current row to its end,
+// where it leaves it.
+std::vector<DayRow> readDayRows(platform::RecordSet& rows);
+
+// The code of the ordinary VAT rate on a day: "20" until 16 September 2011, "21" until 30
+// September 2013, "22" from 1 October 2013.
+QString ordinaryRateCode(const QDate& day);
+
+// The look-up of a place in the taxpayer registry for records 1, 2 and 3: the place's Luoghi
+// row by its ROWID and its taxpayer's id, prepared once for a whole export. Nothing writes the
+// registry while an export runs, so the same place asked again right away (the head of each
+// continuation record) is answered from the row just read.
+class PlaceLookup {
+public:
+    explicit PlaceLookup(platform::Database& dbContrib);
+
+    // The place's row, or nullptr when the id no longer names a place of that taxpayer (or
+    // the registry cannot be read). Valid until the next call.
+    const platform::RecordSet* find(qint64 idLuogo, qint64 idContrib);
+
+private:
+    platform::PreparedQuery m_query;
+    qint64 m_idLuogo = 0;
+    qint64 m_idContrib = 0;
+    std::unique_ptr<platform::RecordSet> m_place;
+};
+
+} // namespace telematic
 
 // Writers of the records of the telematic file. Every record is 1800 characters: the record
 // type at position 1, the fields of its layout up to position 1797, "A" at 1798 and CR LF.
@@ -44,23 +92,25 @@ enum class Esito {
                                   int luoghiEccezione, platform::Database& dbInterm,
                                   telematic::RecordStream& out);
 
-// Record 1 of one included place, from the place's row in the taxpayer registry `dbContrib`:
-// `idLuogo` is its ROWID in Luoghi, `idContrib` the ROWID of its taxpayer. Nothing is written
-// unless the result is `Scritto`.
-[[nodiscard]] Esito scriviRecord1(qint64 idLuogo, qint64 idContrib, platform::Database& dbContrib,
+// Record 1 of one included place, from the place's row in the taxpayer registry: `idLuogo` is
+// its ROWID in Luoghi, `idContrib` the ROWID of its taxpayer. Nothing is written unless the
+// result is `Scritto`.
+[[nodiscard]] Esito scriviRecord1(qint64 idLuogo, qint64 idContrib, telematic::PlaceLookup& luoghi,
                                   telematic::RecordStream& out);
 
 // All the records 2 (a place without ventilation) or 3 (with ventilation) of one place: the
-// day entries of `dettaglio` (the place's Dettaglio rows of the archive, in the order in which
-// they are written), 75 to a record, each record opened by the place's head and the last one
-// filled with blank entries. `dettaglio` is left at its end.
+// day entries of `giorni` (the place's day rows, in the order in which they are written), 75
+// to a record, each record opened by the place's head and the last one filled with blank
+// entries.
 //
 // When the place is missing from the registry at the first head, nothing is written. A later
 // failure (a day row without a date, a head whose look-up fails) stops the writer with the
 // records written so far: the file is then unusable and the caller must discard it.
-[[nodiscard]] Esito scriviRecord2(platform::RecordSet& dettaglio, qint64 idLuogo, qint64 idContrib,
-                                  platform::Database& dbContrib, telematic::RecordStream& out);
-[[nodiscard]] Esito scriviRecord3(platform::RecordSet& dettaglio, qint64 idLuogo, qint64 idContrib,
-                                  platform::Database& dbContrib, telematic::RecordStream& out);
+[[nodiscard]] Esito scriviRecord2(std::span<const telematic::DayRow> giorni, qint64 idLuogo,
+                                  qint64 idContrib, telematic::PlaceLookup& luoghi,
+                                  telematic::RecordStream& out);
+[[nodiscard]] Esito scriviRecord3(std::span<const telematic::DayRow> giorni, qint64 idLuogo,
+                                  qint64 idContrib, telematic::PlaceLookup& luoghi,
+                                  telematic::RecordStream& out);
 
 } // namespace Module2

@@ -122,4 +122,89 @@ std::unique_ptr<platform::RecordSet> Databases::days(qint64 idLuogo)
     return m_archive.select(u"SELECT * FROM Dettaglio WHERE idLuogo=? ORDER BY Data"_s, {idLuogo});
 }
 
+qint64 ExportData::addPerson(const Columns& changes)
+{
+    return addTaxpayer({{u"CodFisc"_s, u"RSSMRA70C15F205X"_s},
+                        {u"Cognome"_s, u"ROSSI"_s},
+                        {u"Nome"_s, u"MARIO"_s},
+                        {u"Sesso"_s, u"M"_s},
+                        {u"DataNascita"_s, u"15/03/1970"_s},
+                        {u"ComunePF"_s, u"MILANO"_s},
+                        {u"ProvPF"_s, u"MI"_s},
+                        {u"Denominazione"_s, QString()},
+                        {u"ComunePNF"_s, QString()},
+                        {u"ProvPNF"_s, QString()}},
+                       changes);
+}
+
+qint64 ExportData::addCompany(const Columns& changes)
+{
+    return addTaxpayer({{u"CodFisc"_s, u"01234567890"_s},
+                        {u"Cognome"_s, QString()},
+                        {u"Nome"_s, QString()},
+                        {u"Sesso"_s, QString()},
+                        {u"DataNascita"_s, QString()},
+                        {u"ComunePF"_s, QString()},
+                        {u"ProvPF"_s, QString()},
+                        {u"Denominazione"_s, u"ALFA COMMERCIO S.R.L."_s},
+                        {u"ComunePNF"_s, u"TORINO"_s},
+                        {u"ProvPNF"_s, u"TO"_s}},
+                       changes);
+}
+
+qint64 ExportData::addTaxpayer(Columns columns, const Columns& changes)
+{
+    for (const auto& [name, value] : changes)
+        for (auto& column : columns)
+            if (column.first == name)
+                column.second = value;
+    return Databases::insert(db.contrib(), u"Contribuenti"_s, columns);
+}
+
+void ExportData::addIntermediaries()
+{
+    Databases::insert(db.interm(), u"Intermediari"_s,
+                      {{u"CodFisc"_s, u"BNCLGU60A01H501Z"_s}, {u"Numero"_s, u"123"_s}});
+    Databases::insert(db.interm(), u"Intermediari"_s,
+                      {{u"CodFisc"_s, u"CRSNNA55B41F205Y"_s}, {u"Numero"_s, u"98765"_s}});
+}
+
+qint64 ExportData::addPlace(qint64 idContrib, const Columns& changes)
+{
+    Columns columns{{u"IDContrib"_s, QString::number(idContrib)},
+                    {u"ProvCCIAA"_s, u"MI"_s},
+                    {u"NumREA"_s, u"1234567"_s},
+                    {u"ProgrREA"_s, u"5"_s},
+                    {u"AssIDREA"_s, u"True"_s},
+                    {u"NumProvCCIAA"_s, QString()},
+                    {u"Comune"_s, u"MILANO"_s},
+                    {u"Prov"_s, u"MI"_s},
+                    {u"Indirizzo"_s, u"VIA ROMA 1"_s},
+                    {u"Eccez"_s, u"False"_s},
+                    {u"Ventilaz"_s, u"False"_s}};
+    for (const auto& [name, value] : changes)
+        for (auto& column : columns)
+            if (column.first == name)
+                column.second = value;
+    return Databases::insert(db.contrib(), u"Luoghi"_s, columns);
+}
+
+ExpectedRecord ExportData::placeRecord(char type)
+{
+    return ExpectedRecord(type).at({{2, u"MI"_s}, {4, u"1234567"_s}, {13, u"005"_s}, {16, u"0"_s}});
+}
+
+void ExportData::addDay(qint64 idLuogo, const QDate& day, const Columns& values)
+{
+    Columns columns{{u"idLuogo"_s, idLuogo}, {u"Data"_s, day}, {u"Assenza"_s, u"False"_s},
+                    {u"ImpVV"_s, QString()}, {u"Imp04"_s, QString()}, {u"Imp10"_s, QString()},
+                    {u"Imp20"_s, QString()}, {u"ImpNI"_s, QString()}, {u"ImpES"_s, QString()},
+                    {u"ImpRP"_s, QString()}};
+    for (const auto& [name, value] : values)
+        for (auto& column : columns)
+            if (column.first == name)
+                column.second = value;
+    Databases::insert(db.archive(), u"Dettaglio"_s, columns);
+}
+
 } // namespace exporttest

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -63,6 +64,31 @@ private:
     platform::Database m_contrib;
     platform::Database m_interm;
     platform::Database m_archive;
+};
+
+// First position of day entry k (from 1) of a record 2 or 3.
+inline int entryAt(int k) { return 47 + 23 * (k - 1); }
+
+// The databases, with helpers that add the rows most tests need: a person or a company in the
+// taxpayer registry, two intermediaries, places and day rows.
+class ExportData : public ::testing::Test {
+protected:
+    // ROSSI MARIO, RSSMRA70C15F205X, born 15/03/1970 in MILANO (MI); `changes` replace columns.
+    qint64 addPerson(const Columns& changes = {});
+    // ALFA COMMERCIO S.R.L., 01234567890, TORINO (TO).
+    qint64 addCompany(const Columns& changes = {});
+    qint64 addTaxpayer(Columns columns, const Columns& changes);
+    // BNCLGU60A01H501Z number 123, CRSNNA55B41F205Y number 98765.
+    void addIntermediaries();
+    // A place registered with REA number and progressive (MI 1234567 5), MILANO (MI), VIA ROMA
+    // 1, without marks unless changed.
+    qint64 addPlace(qint64 idContrib, const Columns& changes = {});
+    // The head fields of the place addPlace makes by default.
+    static ExpectedRecord placeRecord(char type);
+    // A day row of the archive with no mark and every amount empty, unless given.
+    void addDay(qint64 idLuogo, const QDate& day, const Columns& values);
+
+    Databases db;
 };
 
 } // namespace exporttest

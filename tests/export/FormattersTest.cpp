@@ -76,6 +76,20 @@ TEST(exportFormattadata, TurnsADateTextIntoEightDigits)
         EXPECT_EQ(Module2::formattadata(text), expected) << text.toStdString();
 }
 
+TEST(exportFormattadata, OfADateValueIsThatOfItsShortDate)
+{
+    // The date-value form skips the round trip through the short date text; it must give what
+    // the round trip gives, also for the years it leaves to it.
+    const QDate days[] = {QDate(2013, 1, 2),  QDate(2012, 2, 29), QDate(1000, 1, 1),
+                          QDate(9999, 12, 31), QDate(999, 12, 31), QDate(10000, 1, 1),
+                          QDate(-5, 3, 4),     QDate()};
+    for (const QDate& day : days)
+        EXPECT_EQ(Module2::formattadata(day), Module2::formattadata(platform::shortDate(day)))
+            << day.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(Module2::formattadata(QDate(2013, 1, 2)), u"02012013"_s);
+    EXPECT_EQ(Module2::formattadata(QDate()), QString());
+}
+
 TEST(exportFormattadata, AgreesWithTheShortDateOfEveryDay)
 {
     // A date value reaches the file through its short date text: every day must come back whole.

@@ -12,6 +12,7 @@
 using namespace Qt::StringLiterals;
 using exporttest::Columns;
 using exporttest::Databases;
+using exporttest::entryAt;
 using exporttest::ExpectedRecord;
 using exporttest::sameRecords;
 using Module2::Esito;
@@ -23,114 +24,21 @@ const QString kZeros8 = u"00000000"_s;
 const QString kZeros16 = u"0000000000000000"_s;
 const QString kZeros17 = u"00000000000000000"_s;
 
-// First position of day entry k (from 1) of a record 2 or 3.
-int entryAt(int k) { return 47 + 23 * (k - 1); }
-
-class exportWriters : public ::testing::Test {
+class exportWriters : public exporttest::ExportData {
 protected:
     void SetUp() override { ASSERT_TRUE(buffer.open(QIODevice::WriteOnly)); }
-
-    qint64 addPerson(const Columns& changes = {})
-    {
-        return addTaxpayer({{u"CodFisc"_s, u"RSSMRA70C15F205X"_s},
-                            {u"Cognome"_s, u"ROSSI"_s},
-                            {u"Nome"_s, u"MARIO"_s},
-                            {u"Sesso"_s, u"M"_s},
-                            {u"DataNascita"_s, u"15/03/1970"_s},
-                            {u"ComunePF"_s, u"MILANO"_s},
-                            {u"ProvPF"_s, u"MI"_s},
-                            {u"Denominazione"_s, QString()},
-                            {u"ComunePNF"_s, QString()},
-                            {u"ProvPNF"_s, QString()}},
-                           changes);
-    }
-
-    qint64 addCompany(const Columns& changes = {})
-    {
-        return addTaxpayer({{u"CodFisc"_s, u"01234567890"_s},
-                            {u"Cognome"_s, QString()},
-                            {u"Nome"_s, QString()},
-                            {u"Sesso"_s, QString()},
-                            {u"DataNascita"_s, QString()},
-                            {u"ComunePF"_s, QString()},
-                            {u"ProvPF"_s, QString()},
-                            {u"Denominazione"_s, u"ALFA COMMERCIO S.R.L."_s},
-                            {u"ComunePNF"_s, u"TORINO"_s},
-                            {u"ProvPNF"_s, u"TO"_s}},
-                           changes);
-    }
-
-    qint64 addTaxpayer(Columns columns, const Columns& changes)
-    {
-        for (const auto& [name, value] : changes)
-            for (auto& column : columns)
-                if (column.first == name)
-                    column.second = value;
-        return Databases::insert(db.contrib(), u"Contribuenti"_s, columns);
-    }
-
-    void addIntermediaries()
-    {
-        Databases::insert(db.interm(), u"Intermediari"_s,
-                          {{u"CodFisc"_s, u"BNCLGU60A01H501Z"_s}, {u"Numero"_s, u"123"_s}});
-        Databases::insert(db.interm(), u"Intermediari"_s,
-                          {{u"CodFisc"_s, u"CRSNNA55B41F205Y"_s}, {u"Numero"_s, u"98765"_s}});
-    }
-
-    // A place registered with REA number and progressive, without marks unless changed.
-    qint64 addPlace(qint64 idContrib, const Columns& changes = {})
-    {
-        Columns columns{{u"IDContrib"_s, QString::number(idContrib)},
-                        {u"ProvCCIAA"_s, u"MI"_s},
-                        {u"NumREA"_s, u"1234567"_s},
-                        {u"ProgrREA"_s, u"5"_s},
-                        {u"AssIDREA"_s, u"True"_s},
-                        {u"NumProvCCIAA"_s, QString()},
-                        {u"Comune"_s, u"MILANO"_s},
-                        {u"Prov"_s, u"MI"_s},
-                        {u"Indirizzo"_s, u"VIA ROMA 1"_s},
-                        {u"Eccez"_s, u"False"_s},
-                        {u"Ventilaz"_s, u"False"_s}};
-        for (const auto& [name, value] : changes)
-            for (auto& column : columns)
-                if (column.first == name)
-                    column.second = value;
-        return Databases::insert(db.contrib(), u"Luoghi"_s, columns);
-    }
-
-    // The head fields of the place addPlace makes by default.
-    static ExpectedRecord placeRecord(char type)
-    {
-        return ExpectedRecord(type).at({{2, u"MI"_s}, {4, u"1234567"_s}, {13, u"005"_s}, {16, u"0"_s}});
-    }
-
-    void addDay(qint64 idLuogo, const QDate& day, const Columns& values)
-    {
-        Columns columns{{u"idLuogo"_s, idLuogo}, {u"Data"_s, day}, {u"Assenza"_s, u"False"_s},
-                        {u"ImpVV"_s, QString()}, {u"Imp04"_s, QString()}, {u"Imp10"_s, QString()},
-                        {u"Imp20"_s, QString()}, {u"ImpNI"_s, QString()}, {u"ImpES"_s, QString()},
-                        {u"ImpRP"_s, QString()}};
-        for (const auto& [name, value] : values)
-            for (auto& column : columns)
-                if (column.first == name)
-                    column.second = value;
-        Databases::insert(db.archive(), u"Dettaglio"_s, columns);
-    }
 
     Esito writeDays(char type, qint64 idLuogo, qint64 idContrib)
     {
         auto days = db.days(idLuogo);
         EXPECT_TRUE(days);
-        const Esito esito = type == '2'
-            ? Module2::scriviRecord2(*days, idLuogo, idContrib, db.contrib(), out)
-            : Module2::scriviRecord3(*days, idLuogo, idContrib, db.contrib(), out);
-        if (esito == Esito::Scritto) {
-            EXPECT_TRUE(days->eof()) << "the day rows are read to their end";
-        }
-        return esito;
+        const std::vector<telematic::DayRow> rows = telematic::readDayRows(*days);
+        EXPECT_TRUE(days->eof()) << "the day rows are read to their end";
+        return type == '2' ? Module2::scriviRecord2(rows, idLuogo, idContrib, luoghi, out)
+                           : Module2::scriviRecord3(rows, idLuogo, idContrib, luoghi, out);
     }
 
-    Databases db;
+    telematic::PlaceLookup luoghi{db.contrib()};
     QByteArray bytes;
     QBuffer buffer{&bytes};
     telematic::RecordStream out{buffer};
@@ -341,7 +249,7 @@ TEST_P(exportPlaceRecord, DescribesThePlaceFromTheRegistry)
     addPlace(idContrib, {{u"Comune"_s, u"ALTRO"_s}});  // another place of the same taxpayer
     const qint64 idLuogo = addPlace(idContrib, GetParam().place);
 
-    ASSERT_EQ(Module2::scriviRecord1(idLuogo, idContrib, db.contrib(), out), Esito::Scritto);
+    ASSERT_EQ(Module2::scriviRecord1(idLuogo, idContrib, luoghi, out), Esito::Scritto);
 
     ExpectedRecord expected('1');
     for (const auto& [position, text] : GetParam().fields)
@@ -385,8 +293,8 @@ TEST_F(exportWriters, PlaceMissingFromTheRegistryIsReportedNotWritten)
 
     // A place id of another taxpayer, and one that no longer exists (the taxpayer was stored
     // again and its places got new ids).
-    EXPECT_EQ(Module2::scriviRecord1(placeOfRossi, alfa, db.contrib(), out), Esito::MancaLuogo);
-    EXPECT_EQ(Module2::scriviRecord1(gone, rossi, db.contrib(), out), Esito::MancaLuogo);
+    EXPECT_EQ(Module2::scriviRecord1(placeOfRossi, alfa, luoghi, out), Esito::MancaLuogo);
+    EXPECT_EQ(Module2::scriviRecord1(gone, rossi, luoghi, out), Esito::MancaLuogo);
     addDay(gone, QDate(2013, 1, 1), {{u"Imp04"_s, u"100"_s}});
     EXPECT_EQ(writeDays('2', gone, rossi), Esito::MancaLuogo);
     EXPECT_EQ(writeDays('3', gone, rossi), Esito::MancaLuogo);
@@ -518,6 +426,32 @@ const CountCase kCountCases[] = {
 INSTANTIATE_TEST_SUITE_P(Telematic, exportEntryCount, ::testing::ValuesIn(kCountCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(exportWriters, DayRowsReadTheirDateAsTheRecordSetDoes)
+{
+    // The stored form is read without the record set's date reading; any other text goes
+    // through it. Both must give the same day, or none.
+    const QString stored[] = {u"2013-01-05"_s,          u"2012-02-29"_s, u"2013-02-29"_s,
+                              u"2013-13-01"_s,          u"0000-01-01"_s, u"2013-1-5"_s,
+                              u" 2013-01-05 "_s,        u"2013-01-05 10:30:00"_s,
+                              u"2013/01/05"_s,          u"05/01/2013"_s, u"2013-01-0x"_s,
+                              u"２０１３-01-05"_s,      QString()};
+    for (const QString& text : stored)
+        Databases::insert(db.archive(), u"Dettaglio"_s,
+                          {{u"idLuogo"_s, 1}, {u"Data"_s, text}, {u"Assenza"_s, u"True"_s}});
+
+    auto rows = db.archive().select(u"SELECT * FROM Dettaglio ORDER BY ROWID"_s);
+    const std::vector<telematic::DayRow> days = telematic::readDayRows(*rows);
+    rows = db.archive().select(u"SELECT * FROM Dettaglio ORDER BY ROWID"_s);
+    ASSERT_EQ(days.size(), std::size(stored));
+    for (const telematic::DayRow& day : days) {
+        EXPECT_EQ(day.Data, rows->fieldDate(u"Data"_s)) << day.DataText.toStdString();
+        EXPECT_EQ(day.DataText, rows->fieldText(u"Data"_s));
+        rows->moveNext();
+    }
+    EXPECT_EQ(days[0].Data, QDate(2013, 1, 5));
+    EXPECT_FALSE(days[2].Data.isValid());
+}
+
 TEST_F(exportWriters, DayRowWithoutADateIsReported)
 {
     const qint64 idContrib = addPerson();
@@ -527,7 +461,7 @@ TEST_F(exportWriters, DayRowWithoutADateIsReported)
                       {{u"idLuogo"_s, idLuogo}, {u"Data"_s, u"not a date"_s}, {u"Imp04"_s, u"5"_s}});
 
     auto days = db.archive().select(u"SELECT * FROM Dettaglio WHERE idLuogo=? ORDER BY ROWID"_s, {idLuogo});
-    EXPECT_EQ(Module2::scriviRecord2(*days, idLuogo, idContrib, db.contrib(), out),
+    EXPECT_EQ(Module2::scriviRecord2(telematic::readDayRows(*days), idLuogo, idContrib, luoghi, out),
               Esito::DataNonValida);
 }
 

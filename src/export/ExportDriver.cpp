@@ -1,0 +1,460 @@
+#include "export/ExportDriver.h"
+
+#include "export/ExportMessages.h"
+#include "export/RecordStream.h"
+#include "export/RecordWriters.h"
+#include "platform/Database.h"
+#include "platform/Dates.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using Module2::Esito;
+using platform::Database;
+using platform::RecordSet;
+
+namespace telematic {
+
+namespace {
+
+const QString kTrue = u"True"_s;
+const QString kFalse = u"False"_s;
+
+// Up to this many places the bar takes 5 per place; more share the same 80.
+constexpr int kPlacesAtFivePercent = 16;
+
+// An included place of the archive: its id in the registry and the archive's copy of its
+// ventilation mark, which chooses records 2 or 3.
+struct IncludedPlace {
+    qint64 idLuogo = 0;
+    QString Ventilaz;
+};
+
+// A field that reaches the file: its caption, as the forms show it, and its stored value.
+struct Field {
+    QString caption;
+    QString value;
+};
+
+// Whether the stream received `written` (holding `character`) as the field of `value`: the
+// formatters pad a value on either side or keep its leftmost characters.
+bool cameFrom(const QString& written, const QString& value, const QString& character)
+{
+    if (value.isEmpty() || !value.contains(character))
+        return false;
+    return written.startsWith(value) || written.endsWith(value) || value.startsWith(written);
+}
+
+const Field* findField(const std::vector<Field>& fields, const RecordStream& out)
+{
+    for (const Field& field : fields)
+        if (cameFrom(out.badCharacterText(), field.value, out.badCharacter()))
+            return &field;
+    return nullptr;
+}
+
+std::vector<Field> fieldsOf(const RecordSet& row, const std::vector<messages::Caption>& captions)
+{
+    std::vector<Field> fields;
+    for (const messages::Caption& caption : captions)
+        fields.push_back({caption.caption, row.fieldText(caption.column)});
+    return fields;
+}
+
+// The amount columns of a day row.
+const std::pair<QString, QString DayRow::*> kAmounts[] = {
+    {u"ImpVV"_s, &DayRow::ImpVV}, {u"Imp04"_s, &DayRow::Imp04}, {u"Imp10"_s, &DayRow::Imp10},
+    {u"Imp20"_s, &DayRow::Imp20}, {u"ImpNI"_s, &DayRow::ImpNI}, {u"ImpES"_s, &DayRow::ImpES},
+    {u"ImpRP"_s, &DayRow::ImpRP}};
+
+// A read transaction on a registry for as long as the export runs, so that its many look-ups
+// share one lock instead of taking one each. Only when the connection has no transaction of its
+// own open: one with pending changes is left alone, and nothing of it is ended here.
+class RegistryReading {
+public:
+    explicit RegistryReading(Database& db) : m_db(db), m_began(db.execute(u"BEGIN"_s)) {}
+    ~RegistryReading()
+    {
+        if (m_began)
+            m_db.rollback();  // the export only read
+    }
+    RegistryReading(const RegistryReading&) = delete;
+    RegistryReading& operator=(const RegistryReading&) = delete;
+
+private:
+    Database& m_db;
+    const bool m_began;
+};
+
+class Export {
+public:
+    Export(const QString& archivePath, Database& dbContrib, Database& dbInterm,
+           const Progress& progress, const QString& telematicPath)
+        : m_archivePath(archivePath), m_telematicPath(telematicPath), m_dbContrib(dbContrib),
+          m_dbInterm(dbInterm), m_readingContrib(dbContrib), m_readingInterm(dbInterm),
+          m_luoghi(dbContrib), m_progress(progress)
+    {
+    }
+
+    // Reads the archive whole, and the taxpayer. False when the export cannot go on.
+    bool read();
+    // Writes the records to `device`. False when the export cannot go on.
+    bool write(QIODevice& device);
+    // The file is complete (and in place).
+    ExportResult finish()
+    {
+        report(m_status, 100);
+        m_result.outcome = ExportResult::Outcome::Written;
+        return m_result;
+    }
+
+    ExportResult refuse(const QString& message)
+    {
+        m_result.outcome = ExportResult::Outcome::Refused;
+        m_result.message = message;
+        return m_result;
+    }
+    const ExportResult& result() const { return m_result; }
+
+private:
+    bool refused(const QString& reason)
+    {
+        refuse(messages::refused(reason));
+        return false;
+    }
+    bool carriesPlaces() const { return m_tipo == 0 || m_tipo == 3; }
+    std::span<const DayRow> daysOf(qint64 idLuogo) const;
+    void report(const QString& status, int value);
+
+    // Whether a writer wrote what it had to: else the export is refused, naming what is wrong.
+    bool writtenGeneral(Esito esito, const RecordStream& out);
+    bool writtenPlace(Esito esito, const RecordStream& out, size_t number,
+                      std::span<const DayRow> days);
+    bool badCharacterInGeneralData(const RecordStream& out);
+    bool badCharacterInPlace(const RecordStream& out, size_t number,
+                             std::span<const DayRow> days);
+    QString placeName(qint64 idLuogo);
+
+    const QString m_archivePath;
+    const QString m_telematicPath;
+    Database& m_dbContrib;
+    Database& m_dbInterm;
+    RegistryReading m_readingContrib;
+    RegistryReading m_readingInterm;
+    PlaceLookup m_luoghi;
+    const Progress& m_progress;
+    ExportResult m_result;
+    QString m_status;
+    int m_value = 0;
+
+    Database m_archive;
+    std::unique_ptr<RecordSet> m_header;
+    std::unique_ptr<RecordSet> m_taxpayer;
+    qint64 m_tipo = 0;
+    qint64 m_idContrib = 0;
+    std::vector<IncludedPlace> m_places;
+    int m_withException = 0;
+    // Every day row of the archive, by place and date; each place's rows are one run.
+    std::vector<DayRow> m_days;
+    std::unordered_map<qint64, std::pair<size_t, size_t>> m_daysByPlace;
+};
+
+bool Export::read()
+{
+    if (!QFileInfo::exists(m_archivePath))
+        return refused(messages::archiveMissing(m_archivePath));
+    m_archive.setDatabaseFile(m_archivePath);
+    if (!m_archive.connect()) {
+        m_result.outcome = ExportResult::Outcome::DatabaseError;
+        m_result.databaseErrorCode = m_archive.errorCode();
+        m_result.databaseErrorMessage = m_archive.errorMessage();
+        return false;
+    }
+
+    // One read transaction: the archive is read as one state, each table once, and never
+    // written (no index is added to the user's file: the day rows come in one sorted read).
+    if (!m_archive.execute(u"BEGIN"_s))
+        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Whole));
+    platform::TransactionGuard reading(m_archive);
+
+    m_header = m_archive.select(u"SELECT * from Record0"_s);
+    if (!m_header)
+        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Header));
+    if (m_header->eof())
+        return refused(messages::headerRowMissing(m_archivePath));
+    m_result.contrib = m_header->fieldText(u"Contrib"_s);
+    m_tipo = m_header->fieldInteger(u"Tipo"_s);
+    m_idContrib = m_header->fieldInteger(u"IdContrib"_s);
+
+    m_taxpayer = m_dbContrib.select(u"SELECT * FROM Contribuenti WHERE CodFisc=?"_s,
+                                    {*m_result.contrib});
+    if (!m_taxpayer)
+        return refused(messages::taxpayerRegistryUnreadable());
+    if (m_taxpayer->eof())
+        return refused(messages::taxpayerMissing(m_archivePath, *m_result.contrib));
+
+    // The included places in the table's row order, counted with those of them that have the
+    // exception mark, in one reading.
+    const auto luoghi = m_archive.select(u"SELECT * from Luoghi where Includi='True'"_s);
+    if (!luoghi)
+        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Places));
+    for (; !luoghi->eof(); luoghi->moveNext()) {
+        m_places.push_back({luoghi->fieldInteger(u"idLuogo"_s), luoghi->fieldText(u"Ventilaz"_s)});
+        if (luoghi->fieldText(u"Eccez"_s) == kTrue)
+            ++m_withException;
+    }
+
+    if (carriesPlaces()) {
+        // All the day rows at once, each place's rows together in date order (rows of the same
+        // day in the order they were saved).
+        const auto dettaglio =
+            m_archive.select(u"SELECT * FROM Dettaglio ORDER BY idLuogo, Data, ROWID"_s);
+        if (!dettaglio)
+            return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Days));
+        m_days = readDayRows(*dettaglio);
+        for (size_t begin = 0; begin < m_days.size();) {
+            size_t end = begin + 1;
+            while (end < m_days.size() && m_days[end].idLuogo == m_days[begin].idLuogo)
+                ++end;
+            m_daysByPlace.try_emplace(m_days[begin].idLuogo, begin, end);
+            begin = end;
+        }
+    }
+    return true;
+}
+
+std::span<const DayRow> Export::daysOf(qint64 idLuogo) const
+{
+    const auto found = m_daysByPlace.find(idLuogo);
+    if (found == m_daysByPlace.end())
+        return {};
+    const auto [begin, end] = found->second;
+    return std::span(m_days).subspan(begin, end - begin);
+}
+
+bool Export::write(QIODevice& device)
+{
+    RecordStream out(device);
+    const int included = static_cast<int>(m_places.size());
+
+    report(messages::writingRecord('0'), 0);
+    if (!writtenGeneral(Module2::scriviRecord0(*m_header, *m_taxpayer, included, m_withException,
+                                               m_dbInterm, out),
+                        out))
+        return false;
+    report(m_status, 20);
+
+    if (carriesPlaces()) {
+        const int share = std::max(included, kPlacesAtFivePercent);
+        for (size_t k = 0; k < m_places.size(); ++k) {
+            const IncludedPlace& place = m_places[k];
+            report(messages::writingRecord('1'), m_value);
+            if (!writtenPlace(Module2::scriviRecord1(place.idLuogo, m_idContrib, m_luoghi, out),
+                              out, k, {}))
+                return false;
+            const std::span<const DayRow> days = daysOf(place.idLuogo);
+            Esito esito;
+            if (place.Ventilaz == kFalse) {
+                report(messages::writingRecord('2'), m_value);
+                esito = Module2::scriviRecord2(days, place.idLuogo, m_idContrib, m_luoghi, out);
+            } else {
+                report(messages::writingRecord('3'), m_value);
+                esito = Module2::scriviRecord3(days, place.idLuogo, m_idContrib, m_luoghi, out);
+            }
+            if (!writtenPlace(esito, out, k, days))
+                return false;
+            report(m_status, 20 + static_cast<int>(k + 1) * 80 / share);
+        }
+    }
+
+    report(messages::writingRecord('9'), m_value);
+    if (!writtenGeneral(Module2::scriviRecord9(*m_header, *m_taxpayer, included, m_withException,
+                                               m_dbInterm, out),
+                        out))
+        return false;
+    out.flush();
+    if (out.writeFailed()) {
+        refuse(messages::fileNotWritten(m_telematicPath));
+        return false;
+    }
+    return true;
+}
+
+void Export::report(const QString& status, int value)
+{
+    m_status = status;
+    m_value = value;
+    if (m_progress)
+        m_progress(m_status, m_value);
+}
+
+bool Export::writtenGeneral(Esito esito, const RecordStream& out)
+{
+    switch (esito) {
+    case Esito::Scritto:
+        break;
+    case Esito::MancaIntestazione:
+        return refused(messages::headerRowMissing(m_archivePath));
+    case Esito::MancaContribuente:
+        return refused(messages::taxpayerMissing(m_archivePath, *m_result.contrib));
+    case Esito::MancaIntermediario:
+        return refused(messages::intermediaryMissing(m_archivePath,
+                                                     m_header->fieldText(u"Intermed"_s)));
+    case Esito::MancaLuogo:
+    case Esito::DataNonValida:
+        break;  // not reported by records 0 and 9
+    }
+    if (out.hasBadCharacter())
+        return badCharacterInGeneralData(out);
+    if (out.writeFailed()) {
+        refuse(messages::fileNotWritten(m_telematicPath));
+        return false;
+    }
+    return true;
+}
+
+bool Export::writtenPlace(Esito esito, const RecordStream& out, size_t number,
+                          std::span<const DayRow> days)
+{
+    const qint64 idLuogo = m_places[number].idLuogo;
+    switch (esito) {
+    case Esito::Scritto:
+        break;
+    case Esito::MancaLuogo:
+        return refused(messages::placeMissing(m_archivePath, static_cast<int>(number) + 1,
+                                              *m_result.contrib));
+    case Esito::DataNonValida: {
+        const auto undated = std::find_if(days.begin(), days.end(),
+                                          [](const DayRow& day) { return !day.Data.isValid(); });
+        const QString dataText = undated != days.end() ? undated->DataText : QString();
+        return refused(messages::dayWithoutDate(m_archivePath, placeName(idLuogo), dataText));
+    }
+    case Esito::MancaIntestazione:
+    case Esito::MancaContribuente:
+    case Esito::MancaIntermediario:
+        break;  // not reported by records 1, 2 and 3
+    }
+    if (out.hasBadCharacter())
+        return badCharacterInPlace(out, number, days);
+    if (out.writeFailed()) {
+        refuse(messages::fileNotWritten(m_telematicPath));
+        return false;
+    }
+    return true;
+}
+
+QString Export::placeName(qint64 idLuogo)
+{
+    const RecordSet* luogo = m_luoghi.find(idLuogo, m_idContrib);
+    if (!luogo)
+        return QString();
+    return messages::placeName(luogo->fieldText(u"Comune"_s), luogo->fieldText(u"Indirizzo"_s));
+}
+
+// Records 0 and 9: the communication's own data, the taxpayer's and the intermediary's.
+bool Export::badCharacterInGeneralData(const RecordStream& out)
+{
+    const QString character = out.badCharacter();
+    const bool control = out.badCharacterIsControl();
+    const QString text = out.badCharacterText();
+    const auto refuseField = [&](const Field& field, const QString& owner, const QString& remedy) {
+        return refused(messages::badCharacter(field.caption, owner, character, control,
+                                              field.value, remedy));
+    };
+
+    const std::vector<Field> header = fieldsOf(*m_header, messages::headerCaptions());
+    if (const Field* field = findField(header, out))
+        return refuseField(*field, messages::ownerGeneralData(m_archivePath),
+                           messages::remedyCommunication());
+
+    const std::vector<Field> taxpayer = fieldsOf(*m_taxpayer, messages::taxpayerCaptions());
+    if (const Field* field = findField(taxpayer, out))
+        return refuseField(*field, messages::ownerTaxpayer(*m_result.contrib),
+                           messages::remedyTaxpayerRegistry());
+
+    const QString intermed = m_header->fieldText(u"Intermed"_s);
+    if (const auto intermediario =
+            m_dbInterm.select(u"SELECT * FROM Intermediari WHERE CodFisc=?"_s, {intermed});
+        intermediario && !intermediario->eof()) {
+        const std::vector<Field> fields =
+            fieldsOf(*intermediario, messages::intermediaryCaptions());
+        if (const Field* field = findField(fields, out))
+            return refuseField(*field, messages::ownerIntermediary(intermed),
+                               messages::remedyIntermediaryRegistry());
+    }
+    return refused(messages::badCharacter(character, control, text));
+}
+
+// Records 1, 2 and 3: the place's registry data and the amounts of its days.
+bool Export::badCharacterInPlace(const RecordStream& out, size_t number,
+                                 std::span<const DayRow> days)
+{
+    const QString character = out.badCharacter();
+    const bool control = out.badCharacterIsControl();
+    const auto refuseField = [&](const Field& field, const QString& owner, const QString& remedy) {
+        return refused(messages::badCharacter(field.caption, owner, character, control,
+                                              field.value, remedy));
+    };
+    const IncludedPlace& place = m_places[number];
+    const QString name = placeName(place.idLuogo);
+
+    if (const RecordSet* luogo = m_luoghi.find(place.idLuogo, m_idContrib)) {
+        const std::vector<Field> fields = fieldsOf(*luogo, messages::placeCaptions());
+        if (const Field* field = findField(fields, out))
+            return refuseField(*field, messages::ownerPlace(name),
+                               messages::remedyTaxpayerRegistry());
+    }
+
+    const bool ventilation = place.Ventilaz != kFalse;
+    for (const DayRow& day : days) {
+        const QString ordinaryRate = ordinaryRateCode(day.Data);
+        std::vector<Field> amounts;
+        for (const auto& [column, amount] : std::span(kAmounts).subspan(ventilation ? 0 : 1))
+            amounts.push_back({messages::amountCaption(column, ordinaryRate), day.*amount});
+        if (const Field* field = findField(amounts, out))
+            return refuseField(*field, messages::ownerDay(platform::shortDate(day.Data), name),
+                               messages::remedyCommunication());
+    }
+    return refused(messages::badCharacter(character, control, out.badCharacterText()));
+}
+
+} // namespace
+
+ExportResult exportArchive(const QString& archivePath, Database& dbContrib, Database& dbInterm,
+                           QIODevice& out, const Progress& progress)
+{
+    Export run(archivePath, dbContrib, dbInterm, progress, QString());
+    if (!run.read() || !run.write(out))
+        return run.result();
+    return run.finish();
+}
+
+ExportResult exportArchiveToFile(const QString& archivePath, Database& dbContrib,
+                                 Database& dbInterm, const QString& telematicPath,
+                                 const Progress& progress)
+{
+    Export run(archivePath, dbContrib, dbInterm, progress, telematicPath);
+    if (!run.read())
+        return run.result();
+    // Written beside the chosen file and put in its place only when complete: until then a
+    // file of that name stays as it was, and an unfinished file is discarded with `file`.
+    QSaveFile file(telematicPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return run.refuse(messages::fileNotCreated(telematicPath));
+    if (!run.write(file))
+        return run.result();
+    // A full disk may show only when the last buffered bytes go out. The flush comes first and
+    // on its own: commit() would put the file in place even when its own final flush fails.
+    if (!file.flush() || !file.commit())
+        return run.refuse(messages::fileNotWritten(telematicPath));
+    return run.finish();
+}
+
+} // namespace telematic

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QIODevice;
+
+namespace platform {
+class Database;
+}
+
+// The export: one communication archive, with the taxpayer and intermediary registries, turned
+// into the telematic file. No widgets: the export window shows what these functions report.
+namespace telematic {
+
+// The export's progress: the status text ("Scrivo il Record 0..." and so on) and the value of
+// the progress bar, from 0 to 100. Called at each step with both: when a record starts and when
+// the bar moves; the last call, with 100, says that the file is complete.
+using Progress = std::function<void(const QString& status, int value)>;
+
+struct ExportResult {
+    enum class Outcome {
+        Written,        // the telematic file is complete (for a file: in place)
+        Refused,        // `message` says what is wrong and where; no telematic file
+        DatabaseError,  // the archive cannot be opened: the database's code and message
+    };
+
+    Outcome outcome = Outcome::Refused;
+    QString message;
+    int databaseErrorCode = 0;
+    QString databaseErrorMessage;
+    // The header row's Contrib (the taxpayer's codice fiscale) whenever the header row was
+    // read, also when the export stopped afterwards.
+    std::optional<QString> contrib;
+
+    bool written() const { return outcome == Outcome::Written; }
+};
+
+// Writes the telematic file of the archive at `archivePath` to `out`: record 0; for an
+// ordinary or a substitute sending, per included place (archive Luoghi rows whose Includi is
+// "True", in the table's row order) record 1 and the place's records 2 (archive Ventilaz
+// "False") or 3 over its day rows in date order; record 9. The archive is read through a
+// connection of its own, in one read transaction, each table once; it is not changed.
+//
+// `progress` shows 0 until record 0 is written, then 20, then 5 more after each place (more
+// than 16 places share the 80 equally, so the value only grows and never passes 100), and 100
+// once the file is complete. Anything but `Written` leaves in `out` what is no telematic file:
+// the caller discards it.
+ExportResult exportArchive(const QString& archivePath, platform::Database& dbContrib,
+                           platform::Database& dbInterm, QIODevice& out,
+                           const Progress& progress = {});
+
+// The same into the file `telematicPath`, written beside it under a temporary name and put in
+// its place only when complete: after anything but `Written`, a file of that name is exactly as
+// it was, or absent. The final 100 is reported once the file is in place.
+ExportResult exportArchiveToFile(const QString& archivePath, platform::Database& dbContrib,
+                                 platform::Database& dbInterm, const QString& telematicPath,
+                                 const Progress& progress = {});
+
+} // namespace telematic

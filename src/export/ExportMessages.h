@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// Every text the export shows: its status line, and the messages by which it refuses to write a
+// telematic file. Each message says, in words a shop owner understands, what is wrong, where
+// (the archive, the taxpayer, the place...) and, where there is one, what to do about it.
+namespace telematic::messages {
+
+// The status line while records of `type` ('0', '1', '2', '3' or '9') are written.
+QString writingRecord(char type);
+
+// The archive.
+enum class ArchiveSection { Whole, Header, Places, Days };
+QString archiveMissing(const QString& archivePath);
+QString archiveUnreadable(const QString& archivePath, ArchiveSection section);
+QString headerRowMissing(const QString& archivePath);
+
+// The registries.
+QString taxpayerRegistryUnreadable();
+QString taxpayerMissing(const QString& archivePath, const QString& codFisc);
+QString intermediaryMissing(const QString& archivePath, const QString& codFisc);
+// `number`: the place's position among the archive's included places, from 1.
+QString placeMissing(const QString& archivePath, int number, const QString& codFisc);
+
+// A place's days. `place` names the place (see `placeName`).
+QString dayWithoutDate(const QString& archivePath, const QString& place, const QString& dataText);
+
+// A character that cannot stand in the file. `field` is the field's caption, `owner` whose
+// field it is (e.g. "del contribuente RSSMRA70C15F205X"), `remedy` where to correct it;
+// `character` and `text` as the record stream reports them.
+QString badCharacter(const QString& field, const QString& owner, const QString& character,
+                     bool control, const QString& text, const QString& remedy);
+// The same when the field could not be told.
+QString badCharacter(const QString& character, bool control, const QString& text);
+
+// A column that reaches the file, and the caption under which the forms show it.
+struct Caption {
+    QString column;
+    QString caption;
+};
+const std::vector<Caption>& headerCaptions();        // the archive's Record0
+const std::vector<Caption>& taxpayerCaptions();      // the registry's Contribuenti
+const std::vector<Caption>& intermediaryCaptions();  // the registry's Intermediari
+const std::vector<Caption>& placeCaptions();         // the registry's Luoghi
+// An amount column of Dettaglio; `ordinaryRate` names the rate of Imp20 on that day.
+QString amountCaption(const QString& column, const QString& ordinaryRate);
+
+// The place as a shop owner knows it: its town and address.
+QString placeName(const QString& comune, const QString& indirizzo);
+
+// The owners and remedies of `badCharacter`.
+QString ownerTaxpayer(const QString& codFisc);
+QString ownerIntermediary(const QString& codFisc);
+QString ownerGeneralData(const QString& archivePath);
+QString ownerPlace(const QString& place);
+QString ownerDay(const QString& day, const QString& place);
+QString remedyTaxpayerRegistry();
+QString remedyIntermediaryRegistry();
+QString remedyCommunication();
+
+// A refusal for what the archives hold: `reason` and that no telematic file was made.
+QString refused(const QString& reason);
+
+// The telematic file. An empty path: the file being written, without a name.
+QString fileNotCreated(const QString& path);
+QString fileNotWritten(const QString& path);
+
+} // namespace telematic::messages

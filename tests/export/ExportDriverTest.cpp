@@ -1,0 +1,784 @@
+#include "export/ExportDriver.h"
+
+#include "ExportFixture.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using exporttest::Columns;
+using exporttest::Databases;
+using exporttest::entryAt;
+using exporttest::ExpectedRecord;
+using exporttest::sameRecords;
+using telematic::ExportResult;
+using Outcome = telematic::ExportResult::Outcome;
+
+namespace {
+
+const QString kRecord0 = u"Scrivo il Record 0..."_s;
+const QString kRecord1 = u"Scrivo il Record 1..."_s;
+const QString kRecord2 = u"Scrivo il Record 2..."_s;
+const QString kRecord3 = u"Scrivo il Record 3..."_s;
+const QString kRecord9 = u"Scrivo il Record 9..."_s;
+
+struct Step {
+    QString status;
+    int value;
+    bool operator==(const Step&) const = default;
+};
+
+void PrintTo(const Step& step, std::ostream* os)
+{
+    *os << step.status.toStdString() << ' ' << step.value;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The general records of the communication most tests export: ALFA COMMERCIO S.R.L., ordinary
+// sending for January 2013 through intermediary BNCLGU60A01H501Z with commitment 2 of
+// 05/02/2013, with the given counts of places.
+ExpectedRecord generalRecord(char type, const QString& included, const QString& withException)
+{
+    return ExpectedRecord(type).at({{2, u"GRD00"_s},
+                                    {7, u"27"_s},
+                                    {9, u"0"_s},
+                                    {10, u"00000000"_s},
+                                    {18, u"00000000000000000"_s},
+                                    {35, u"01234567890"_s},
+                                    {103, u"00000000"_s},
+                                    {153, u"ALFA COMMERCIO S.R.L."_s},
+                                    {213, u"TORINO"_s},
+                                    {253, u"TO"_s},
+                                    {255, u"2013"_s},
+                                    {259, u"01012013"_s},
+                                    {267, u"31012013"_s},
+                                    {275, included},
+                                    {280, withException},
+                                    {285, u"BNCLGU60A01H501Z"_s},
+                                    {301, u"00123"_s},
+                                    {306, u"2"_s},
+                                    {307, u"05022013"_s}});
+}
+
+// The second place most tests use: a provisional chamber number, with exception and ventilation.
+const Columns kPlaceTorino{{u"ProvCCIAA"_s, u"TO"_s},      {u"NumREA"_s, QString()},
+                           {u"ProgrREA"_s, QString()},     {u"AssIDREA"_s, u"False"_s},
+                           {u"NumProvCCIAA"_s, u"TO-PROV-998877"_s},
+                           {u"Comune"_s, u"TORINO"_s},     {u"Prov"_s, u"TO"_s},
+                           {u"Indirizzo"_s, u"CORSO FRANCIA 10"_s},
+                           {u"Eccez"_s, u"True"_s},        {u"Ventilaz"_s, u"True"_s}};
+
+ExpectedRecord torinoRecord(char type)
+{
+    return ExpectedRecord(type).at(
+        {{2, u"TO"_s}, {13, u"000"_s}, {16, u"1"_s}, {17, u"TO-PROV-998877"_s}});
+}
+
+// The fixture's data are public: the tables of refusal cases spoil them.
+class exportDriver : public exporttest::ExportData {
+public:
+    using ExportData::db;
+
+    void SetUp() override
+    {
+        addIntermediaries();
+        idContrib = addCompany();
+    }
+
+    void addHeader(const Columns& changes = {})
+    {
+        Columns header{{u"Contrib"_s, u"01234567890"_s}, {u"IdContrib"_s, idContrib},
+                       {u"Tipo"_s, 0},                   {u"DataOpz"_s, QString()},
+                       {u"Prot"_s, QString()},           {u"Periodo"_s, 0},
+                       {u"Anno"_s, u"2013"_s},           {u"Intermed"_s, u"BNCLGU60A01H501Z"_s},
+                       {u"Impegno"_s, 2},                {u"DataImp"_s, u"05/02/2013"_s}};
+        for (const auto& [name, value] : changes)
+            for (auto& column : header)
+                if (column.first == name)
+                    column.second = value;
+        Databases::insert(db.archive(), u"Record0"_s, header);
+    }
+
+    // A row of the archive's places: the place's registry id, whether it is included, and the
+    // archive's copies of its exception and ventilation marks.
+    void addArchivePlace(qint64 idLuogo, const QString& includi, const QString& eccez,
+                         const QString& ventilaz)
+    {
+        Databases::insert(db.archive(), u"Luoghi"_s,
+                          {{u"idLuogo"_s, idLuogo}, {u"Includi"_s, includi},
+                           {u"Eccez"_s, eccez}, {u"Ventilaz"_s, ventilaz}});
+    }
+
+    // Milano (records 2) and Torino (records 3, exception mark), both included, with a few days.
+    void addTwoPlaces()
+    {
+        milano = addPlace(idContrib);
+        torino = addPlace(idContrib, kPlaceTorino);
+        addArchivePlace(milano, u"True"_s, u"False"_s, u"False"_s);
+        addArchivePlace(torino, u"True"_s, u"True"_s, u"True"_s);
+        addDay(milano, QDate(2013, 1, 2), {{u"Imp04"_s, u"100,00"_s}, {u"Imp20"_s, u"250,50"_s}});
+        addDay(milano, QDate(2013, 1, 3), {{u"Assenza"_s, u"True"_s}});
+        addDay(torino, QDate(2013, 1, 2), {{u"ImpVV"_s, u"1.000,00"_s}, {u"ImpNI"_s, u"5"_s}});
+    }
+
+    // The records that addTwoPlaces gives, between record 0 and record 9.
+    static std::vector<ExpectedRecord> twoPlacesRecords()
+    {
+        return {placeRecord('1').at({{47, u"MILANO"_s}, {87, u"MI"_s}, {89, u"VIA ROMA 1"_s},
+                                     {124, u"0"_s}, {125, u"0"_s}}),
+                placeRecord('2').at({{entryAt(1), u"0201201304       100,00"_s},
+                                     {entryAt(2), u"0201201321       250,50"_s},
+                                     {entryAt(3), u"03012013AS             "_s}}),
+                torinoRecord('1').at({{47, u"TORINO"_s}, {87, u"TO"_s},
+                                      {89, u"CORSO FRANCIA 10"_s}, {124, u"1"_s}, {125, u"1"_s}}),
+                torinoRecord('3').at({{entryAt(1), u"02012013VV     1.000,00"_s},
+                                      {entryAt(2), u"02012013NI            5"_s}})};
+    }
+
+    QString archivePath() { return db.archive().databaseFile(); }
+
+    ExportResult exportToMemory()
+    {
+        bytes.clear();
+        steps.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        return telematic::exportArchive(archivePath(), db.contrib(), db.interm(), buffer, progress);
+    }
+
+    ExportResult exportToFile(const QString& path)
+    {
+        steps.clear();
+        return telematic::exportArchiveToFile(archivePath(), db.contrib(), db.interm(), path,
+                                              progress);
+    }
+
+    std::vector<int> values() const
+    {
+        std::vector<int> result;
+        for (const Step& step : steps)
+            result.push_back(step.value);
+        return result;
+    }
+
+    qint64 idContrib = 0;
+    qint64 milano = 0;
+    qint64 torino = 0;
+    QByteArray bytes;
+    std::vector<Step> steps;
+    std::function<void()> onStep;  // run at each step, after it is recorded
+    telematic::Progress progress = [this](const QString& status, int value) {
+        steps.push_back({status, value});
+        if (onStep)
+            onStep();
+    };
+};
+
+// --- The records of the file, in their order ------------------------------------------------
+
+struct KindCase {
+    const char* name;
+    Columns header;
+    std::vector<std::pair<int, QString>> record0;  // besides those of generalRecord
+    bool places;                                    // the places' records follow record 0
+    std::vector<int> values;                        // of the progress bar
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class exportKinds : public exportDriver, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(exportKinds, WriteThePlacesOnlyForAnOrdinaryOrASubstituteSending)
+{
+    const KindCase& c = GetParam();
+    addTwoPlaces();
+    addHeader(c.header);
+
+    const ExportResult result = exportToMemory();
+
+    ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
+    ExpectedRecord record0 = generalRecord('0', u"00002"_s, u"00001"_s);
+    ExpectedRecord record9 = generalRecord('9', u"00002"_s, u"00001"_s);
+    for (const auto& [position, text] : c.record0) {
+        record0.at(position, text);
+        record9.at(position, text);
+    }
+    std::vector<ExpectedRecord> expected{record0};
+    if (c.places) {
+        for (const ExpectedRecord& record : twoPlacesRecords())
+            expected.push_back(record);
+    }
+    expected.push_back(record9);
+    EXPECT_TRUE(sameRecords(bytes, expected));
+    EXPECT_EQ(values(), c.values);
+    EXPECT_EQ(result.contrib, u"01234567890"_s);
+}
+
+const KindCase kKindCases[] = {
+    {"Ordinary", {}, {}, true, {0, 20, 20, 20, 25, 25, 25, 30, 30, 100}},
+    {"Substitute",
+     {{u"Tipo"_s, 3}, {u"Prot"_s, u"12345678901234567"_s}},
+     {{9, u"3"_s}, {18, u"12345678901234567"_s}},
+     true,
+     {0, 20, 20, 20, 25, 25, 25, 30, 30, 100}},
+    // Places included all the same: an adhesion or a revocation carries no period and no place,
+    // but still counts them.
+    {"Adhesion",
+     {{u"Tipo"_s, 1}, {u"DataOpz"_s, u"15/01/2013"_s}},
+     {{9, u"1"_s}, {10, u"15012013"_s}, {259, u"0000000000000000"_s}},
+     false,
+     {0, 20, 20, 100}},
+    {"Revocation",
+     {{u"Tipo"_s, 2}, {u"DataOpz"_s, u"31/01/2013"_s}},
+     {{9, u"2"_s}, {10, u"31012013"_s}, {259, u"0000000000000000"_s}},
+     false,
+     {0, 20, 20, 100}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Telematic, exportKinds, ::testing::ValuesIn(kKindCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(exportDriver, StatusNamesEachRecordAsItIsWritten)
+{
+    addTwoPlaces();
+    addHeader();
+
+    ASSERT_TRUE(exportToMemory().written());
+
+    const std::vector<Step> expected{{kRecord0, 0},  {kRecord0, 20}, {kRecord1, 20}, {kRecord2, 20},
+                                     {kRecord2, 25}, {kRecord1, 25}, {kRecord3, 25}, {kRecord3, 30},
+                                     {kRecord9, 30}, {kRecord9, 100}};
+    EXPECT_EQ(steps, expected);
+}
+
+TEST_F(exportDriver, PlacesLeftOutAreNeitherWrittenNorCounted)
+{
+    milano = addPlace(idContrib);
+    const qint64 left = addPlace(idContrib, {{u"Comune"_s, u"BERGAMO"_s}});
+    torino = addPlace(idContrib, kPlaceTorino);
+    // Counted by the archive's copies of the marks: Milano has the exception mark there.
+    addArchivePlace(milano, u"True"_s, u"True"_s, u"False"_s);
+    addArchivePlace(left, u"False"_s, u"True"_s, u"False"_s);
+    addArchivePlace(torino, u"True"_s, u"False"_s, u"True"_s);
+    addDay(left, QDate(2013, 1, 2), {{u"Imp04"_s, u"999"_s}});
+    addHeader();
+
+    ASSERT_TRUE(exportToMemory().written());
+
+    EXPECT_TRUE(sameRecords(
+        bytes, {generalRecord('0', u"00002"_s, u"00001"_s),
+                placeRecord('1').at({{47, u"MILANO"_s}, {87, u"MI"_s}, {89, u"VIA ROMA 1"_s},
+                                     {124, u"0"_s}, {125, u"0"_s}}),
+                placeRecord('2'),
+                torinoRecord('1').at({{47, u"TORINO"_s}, {87, u"TO"_s},
+                                      {89, u"CORSO FRANCIA 10"_s}, {124, u"1"_s}, {125, u"1"_s}}),
+                torinoRecord('3'), generalRecord('9', u"00002"_s, u"00001"_s)}));
+}
+
+TEST_F(exportDriver, NoIncludedPlaceGivesRecords0And9Only)
+{
+    milano = addPlace(idContrib);
+    addArchivePlace(milano, u"False"_s, u"True"_s, u"False"_s);
+    addDay(milano, QDate(2013, 1, 2), {{u"Imp04"_s, u"100"_s}});
+    addHeader();
+
+    ASSERT_TRUE(exportToMemory().written());
+
+    EXPECT_TRUE(sameRecords(bytes, {generalRecord('0', u"00000"_s, u"00000"_s),
+                                    generalRecord('9', u"00000"_s, u"00000"_s)}));
+    EXPECT_EQ(values(), (std::vector<int>{0, 20, 20, 100}));
+}
+
+TEST_F(exportDriver, ContinuationRecordAfterSeventyFiveEntries)
+{
+    milano = addPlace(idContrib);
+    addArchivePlace(milano, u"True"_s, u"False"_s, u"False"_s);
+    // 31 days of three entries each: 93 entries, 75 in the first record and 18 in the second.
+    for (int day = 1; day <= 31; ++day)
+        addDay(milano, QDate(2013, 1, day),
+               {{u"Imp04"_s, u"4,00"_s}, {u"Imp10"_s, u"10,00"_s}, {u"Imp20"_s, u"20,00"_s}});
+    addHeader();
+
+    ASSERT_TRUE(exportToMemory().written());
+
+    std::vector<ExpectedRecord> days{placeRecord('2'), placeRecord('2')};
+    const QString entries[] = {u"04         4,00"_s, u"10        10,00"_s, u"21        20,00"_s};
+    for (int i = 0; i < 93; ++i) {
+        const QString date = QDate(2013, 1, i / 3 + 1).toString(u"ddMMyyyy"_s);
+        days[static_cast<size_t>(i / 75)].at(entryAt(i % 75 + 1), date + entries[i % 3]);
+    }
+    EXPECT_TRUE(sameRecords(
+        bytes, {generalRecord('0', u"00001"_s, u"00000"_s),
+                placeRecord('1').at({{47, u"MILANO"_s}, {87, u"MI"_s}, {89, u"VIA ROMA 1"_s},
+                                     {124, u"0"_s}, {125, u"0"_s}}),
+                days[0], days[1], generalRecord('9', u"00001"_s, u"00000"_s)}));
+}
+
+TEST_F(exportDriver, VentilationOtherThanFalseGivesRecords3)
+{
+    // The archive's copy decides, not the registry's (which record 1 shows).
+    for (const QString& ventilaz : {QString(), u"false"_s}) {
+        SCOPED_TRACE(ventilaz.toStdString());
+        db.archive().execute(u"DELETE FROM Luoghi"_s);
+        db.archive().execute(u"DELETE FROM Record0"_s);
+        db.archive().commit();
+        milano = addPlace(idContrib);
+        addArchivePlace(milano, u"True"_s, u"False"_s, ventilaz);
+        addDay(milano, QDate(2013, 1, 2), {{u"ImpVV"_s, u"7"_s}});
+        addHeader();
+
+        ASSERT_TRUE(exportToMemory().written());
+
+        EXPECT_TRUE(sameRecords(
+            bytes, {generalRecord('0', u"00001"_s, u"00000"_s),
+                    placeRecord('1').at({{47, u"MILANO"_s}, {87, u"MI"_s}, {89, u"VIA ROMA 1"_s},
+                                         {124, u"0"_s}, {125, u"0"_s}}),
+                    placeRecord('3').at(entryAt(1), u"02012013VV            7"_s),
+                    generalRecord('9', u"00001"_s, u"00000"_s)}));
+    }
+}
+
+TEST_F(exportDriver, DaysSavedOutOfOrderReachTheFileInDateOrder)
+{
+    milano = addPlace(idContrib);
+    torino = addPlace(idContrib, kPlaceTorino);
+    addArchivePlace(torino, u"True"_s, u"False"_s, u"False"_s);
+    addArchivePlace(milano, u"True"_s, u"False"_s, u"False"_s);
+    // The places' rows interleaved, each place's days out of order.
+    addDay(milano, QDate(2013, 1, 20), {{u"Imp04"_s, u"20"_s}});
+    addDay(torino, QDate(2013, 1, 9), {{u"Imp04"_s, u"9"_s}});
+    addDay(milano, QDate(2013, 1, 3), {{u"Imp04"_s, u"3"_s}});
+    addDay(torino, QDate(2013, 1, 1), {{u"Imp04"_s, u"1"_s}});
+    addDay(milano, QDate(2013, 1, 11), {{u"Imp04"_s, u"11"_s}});
+    addHeader();
+
+    ASSERT_TRUE(exportToMemory().written());
+
+    EXPECT_TRUE(sameRecords(
+        bytes,
+        {generalRecord('0', u"00002"_s, u"00000"_s),
+         torinoRecord('1').at({{47, u"TORINO"_s}, {87, u"TO"_s}, {89, u"CORSO FRANCIA 10"_s},
+                               {124, u"1"_s}, {125, u"1"_s}}),
+         torinoRecord('2').at({{entryAt(1), u"0101201304            1"_s},
+                               {entryAt(2), u"0901201304            9"_s}}),
+         placeRecord('1').at({{47, u"MILANO"_s}, {87, u"MI"_s}, {89, u"VIA ROMA 1"_s},
+                              {124, u"0"_s}, {125, u"0"_s}}),
+         placeRecord('2').at({{entryAt(1), u"0301201304            3"_s},
+                              {entryAt(2), u"1101201304           11"_s},
+                              {entryAt(3), u"2001201304           20"_s}}),
+         generalRecord('9', u"00002"_s, u"00000"_s)}));
+}
+
+TEST_F(exportDriver, ACharacterCutOffByItsFieldDoesNotStopTheExport)
+{
+    // Only the first 60 characters of the name reach the file: the euro sign at 61 does not.
+    const QString name = QString(60, u'A') + u"€"_s;
+    db.contrib().execute(u"UPDATE Contribuenti SET Denominazione=?"_s, {name});
+    db.contrib().commit();
+    addHeader();
+
+    ASSERT_TRUE(exportToMemory().written());
+
+    const QString kept(60, u'A');
+    EXPECT_TRUE(sameRecords(bytes, {generalRecord('0', u"00000"_s, u"00000"_s).at(153, kept),
+                                    generalRecord('9', u"00000"_s, u"00000"_s).at(153, kept)}));
+}
+
+// --- Progress ---------------------------------------------------------------------------
+
+struct ProgressCase {
+    int places;
+    std::vector<int> afterEachPlace;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.places << " places"; }
+
+class exportProgress : public exportDriver, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(exportProgress, GrowsWithThePlacesAndNeverPassesTheEnd)
+{
+    const ProgressCase& c = GetParam();
+    for (int i = 0; i < c.places; ++i)
+        addArchivePlace(addPlace(idContrib), u"True"_s, u"False"_s, u"False"_s);
+    addHeader();
+
+    ASSERT_TRUE(exportToMemory().written());
+
+    // Per place: its record 1 and its records 2 at the value so far, then the new value.
+    std::vector<Step> expected{{kRecord0, 0}, {kRecord0, 20}};
+    int value = 20;
+    for (int next : c.afterEachPlace) {
+        expected.insert(expected.end(), {{kRecord1, value}, {kRecord2, value}, {kRecord2, next}});
+        value = next;
+    }
+    expected.insert(expected.end(), {{kRecord9, value}, {kRecord9, 100}});
+    EXPECT_EQ(steps, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Telematic, exportProgress,
+    ::testing::Values(
+        ProgressCase{2, {25, 30}},
+        ProgressCase{16, {25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100}},
+        // More than 16 places share the 80: 20 + 80 k / 17, rounded down.
+        ProgressCase{17, {24, 29, 34, 38, 43, 48, 52, 57, 62, 67, 71, 76, 81, 85, 90, 95, 100}}),
+    [](const auto& info) { return std::to_string(info.param.places) + "Places"; });
+
+// --- Into a file ------------------------------------------------------------------------
+
+class exportToAFile : public exportDriver {
+public:
+    testsupport::TempFolder output;
+    const QString target = output.file(u"gennaio.grd00"_s);
+    const QByteArray earlier = "the file of an earlier export\r\n";
+};
+
+TEST_F(exportToAFile, ReplacesAnEarlierFileOnlyOnceComplete)
+{
+    addTwoPlaces();
+    addHeader();
+    ASSERT_TRUE(writeFile(target, earlier));
+    // Until the last step the earlier file is still there, whole.
+    std::vector<QByteArray> seen;
+    onStep = [&] { seen.push_back(contentOf(target)); };
+
+    const ExportResult result = exportToFile(target);
+
+    ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
+    std::vector<ExpectedRecord> expected{generalRecord('0', u"00002"_s, u"00001"_s)};
+    for (const ExpectedRecord& record : twoPlacesRecords())
+        expected.push_back(record);
+    expected.push_back(generalRecord('9', u"00002"_s, u"00001"_s));
+    EXPECT_TRUE(sameRecords(contentOf(target), expected));
+    ASSERT_EQ(seen.size(), 10u);
+    for (size_t i = 0; i + 1 < seen.size(); ++i)
+        EXPECT_EQ(seen[i], earlier) << "at step " << i + 1;
+    EXPECT_TRUE(sameRecords(seen.back(), expected)) << "100 comes once the file is in place";
+    EXPECT_EQ(filesIn(output.path()), QStringList{u"gennaio.grd00"_s});
+}
+
+TEST_F(exportToAFile, LeavesTheArchiveAndTheRegistriesAsTheyWere)
+{
+    addTwoPlaces();
+    addHeader();
+    db.archive().close();
+    // A change of the intermediary registry still pending when the export starts.
+    ASSERT_TRUE(db.interm().execute(u"INSERT INTO Intermediari VALUES (?,?)"_s,
+                                    {u"VRDGPP80A01L219K"_s, u"555"_s}));
+    const QByteArray archive = contentOf(archivePath());
+    const QStringList archiveFolder = filesIn(QFileInfo(archivePath()).path());
+
+    ASSERT_TRUE(exportToFile(target).written());
+
+    EXPECT_EQ(contentOf(archivePath()), archive) << "no index, no change of any kind";
+    EXPECT_EQ(filesIn(QFileInfo(archivePath()).path()), archiveFolder);
+    ASSERT_TRUE(db.interm().commit());
+    const auto pending = db.interm().select(u"SELECT Numero FROM Intermediari WHERE CodFisc=?"_s,
+                                            {u"VRDGPP80A01L219K"_s});
+    ASSERT_TRUE(pending && !pending->eof()) << "the pending change was kept";
+    EXPECT_EQ(pending->fieldText(u"Numero"_s), u"555"_s);
+}
+
+// --- Refusals -----------------------------------------------------------------------------
+
+class exportRefusals;
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(exportRefusals&)> spoil;  // after the two places and the header
+    std::vector<QString> said;                  // parts of the message
+    std::optional<QString> contrib;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class exportRefusals : public exportToAFile, public ::testing::WithParamInterface<RefusalCase> {
+public:
+    void setContrib(const QString& column, const QString& value)
+    {
+        db.contrib().execute(u"UPDATE Contribuenti SET "_s + column + u"=?"_s, {value});
+        db.contrib().commit();
+    }
+    void setPlace(qint64 idLuogo, const QString& column, const QString& value)
+    {
+        db.contrib().execute(u"UPDATE Luoghi SET "_s + column + u"=? WHERE ROWID=?"_s,
+                             {value, idLuogo});
+        db.contrib().commit();
+    }
+    void setDay(qint64 idLuogo, const QString& column, const QVariant& value)
+    {
+        db.archive().execute(u"UPDATE Dettaglio SET "_s + column + u"=? WHERE idLuogo=?"_s,
+                             {value, idLuogo});
+        db.archive().commit();
+    }
+};
+
+TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
+{
+    const RefusalCase& c = GetParam();
+    addTwoPlaces();
+    addHeader();
+    c.spoil(*this);
+
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an earlier file" : "no earlier file");
+        if (existing) {
+            ASSERT_TRUE(writeFile(target, earlier));
+        }
+
+        const ExportResult result = exportToFile(target);
+
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        for (const QString& part : c.said)
+            EXPECT_TRUE(result.message.contains(part))
+                << '"' << part.toStdString() << "\" not in: " << result.message.toStdString();
+        EXPECT_EQ(result.contrib, c.contrib);
+        EXPECT_EQ(contentOf(target), existing ? earlier : QByteArray());
+        EXPECT_EQ(filesIn(output.path()),
+                  existing ? QStringList{u"gennaio.grd00"_s} : QStringList{});
+        for (const Step& step : steps)
+            EXPECT_LT(step.value, 100);
+    }
+}
+
+const std::optional<QString> kAlfa = u"01234567890"_s;
+
+const RefusalCase kRefusalCases[] = {
+    {"ArchiveDeletedAfterItWasChosen",
+     [](exportRefusals& t) { QFile::remove(t.db.archive().databaseFile()); },
+     {u"prova.arcqv"_s, u"non esiste più"_s},
+     std::nullopt},
+    {"FileWithoutTheHeaderTable",
+     [](exportRefusals& t) { t.db.archive().execute(u"DROP TABLE Record0"_s); },
+     {u"«prova.arcqv»"_s, u"non è un archivio di Quorvel"_s},
+     std::nullopt},
+    {"FileWithoutTheDayTable",
+     [](exportRefusals& t) { t.db.archive().execute(u"DROP TABLE Dettaglio"_s); },
+     {u"«prova.arcqv»"_s, u"non è un archivio di Quorvel"_s, u"i giorni"_s},
+     kAlfa},
+    {"NoHeaderRowYet",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"DELETE FROM Record0"_s);
+         t.db.archive().commit();
+     },
+     {u"«prova.arcqv»"_s, u"non contiene ancora i dati generali"_s},
+     std::nullopt},
+    {"TaxpayerNoLongerInTheRegistry",
+     [](exportRefusals& t) {
+         t.db.contrib().execute(u"DELETE FROM Contribuenti"_s);
+         t.db.contrib().commit();
+     },
+     {u"01234567890"_s, u"«prova.arcqv»"_s, u"non è più nell'archivio dei contribuenti"_s},
+     kAlfa},
+    {"IntermediaryNoLongerInTheRegistry",
+     [](exportRefusals& t) {
+         t.db.interm().execute(u"DELETE FROM Intermediari WHERE CodFisc='BNCLGU60A01H501Z'"_s);
+         t.db.interm().commit();
+     },
+     {u"BNCLGU60A01H501Z"_s, u"non è più nell'archivio degli intermediari"_s},
+     kAlfa},
+    {"PlaceNoLongerOfTheTaxpayer",
+     [](exportRefusals& t) {
+         // Storing the taxpayer again gives its places new ids.
+         t.db.contrib().execute(u"UPDATE Luoghi SET ROWID=ROWID+100 WHERE ROWID=?"_s, {t.torino});
+         t.db.contrib().commit();
+     },
+     {u"2° luogo incluso"_s, u"«prova.arcqv»"_s, u"01234567890"_s},
+     kAlfa},
+    {"DayWithoutADate",
+     [](exportRefusals& t) {
+         t.setDay(t.torino, u"Data"_s, QVariant());
+     },
+     {u"«prova.arcqv»"_s, u"TORINO, CORSO FRANCIA 10"_s, u"senza data"_s},
+     kAlfa},
+    {"DayWithADateTextNotStoredAsADate",
+     [](exportRefusals& t) {
+         t.setDay(t.milano, u"Data"_s, u"02/01/2013"_s);
+     },
+     {u"MILANO, VIA ROMA 1"_s, u"«02/01/2013»"_s},
+     kAlfa},
+    {"EuroSignInTheCompanyName",
+     [](exportRefusals& t) {
+         t.setContrib(u"Denominazione"_s, u"ALFA € S.R.L."_s);
+     },
+     {u"«Denominazione»"_s, u"contribuente 01234567890"_s, u"«€»"_s, u"«ALFA € S.R.L.»"_s,
+      u"archivio dei contribuenti"_s},
+     kAlfa},
+    {"CurlyQuotesInAnAddress",
+     [](exportRefusals& t) {
+         t.setPlace(t.torino, u"Indirizzo"_s,
+                                                  u"CORSO “FRANCIA” 10"_s);
+     },
+     {u"«Indirizzo»"_s, u"TORINO, CORSO “FRANCIA” 10"_s, u"«“»"_s, u"archivio dei contribuenti"_s},
+     kAlfa},
+    {"EuroSignInAnAmount",
+     [](exportRefusals& t) {
+         t.setDay(t.milano, u"Imp20"_s, u"250€"_s);
+     },
+     {u"«Importo 21%»"_s, u"giorno 02/01/2013"_s, u"MILANO, VIA ROMA 1"_s, u"«250€»"_s,
+      u"nella comunicazione"_s},
+     kAlfa},
+    {"LineEndInAnAddress",
+     [](exportRefusals& t) {
+         t.setPlace(t.milano, u"Indirizzo"_s, u"VIA ROMA\r\n1"_s);
+     },
+     {u"«Indirizzo»"_s, u"luogo di MILANO, VIA ROMA 1"_s, u"un a capo"_s},
+     kAlfa},
+    {"TabInTheCompanyName",
+     [](exportRefusals& t) {
+         t.setContrib(u"Denominazione"_s, u"ALFA\tCOMMERCIO"_s);
+     },
+     {u"«Denominazione»"_s, u"contribuente 01234567890"_s, u"una tabulazione"_s},
+     kAlfa},
+    {"NulInATown",
+     [](exportRefusals& t) {
+         // Bound texts end at a NUL: only SQL itself can store one.
+         t.db.contrib().execute(u"UPDATE Luoghi SET Comune='TORINO' || char(0) WHERE ROWID=?"_s,
+                                {t.torino});
+         t.db.contrib().commit();
+     },
+     {u"«Comune»"_s, u"luogo di TORINO, CORSO FRANCIA 10"_s, u"un carattere nullo"_s},
+     kAlfa},
+    {"LineEndInAnAmount",
+     [](exportRefusals& t) {
+         t.setDay(t.torino, u"ImpVV"_s, u"1.000\n"_s);
+     },
+     {u"«Importo VV»"_s, u"giorno 02/01/2013 del luogo di TORINO, CORSO FRANCIA 10"_s,
+      u"un a capo"_s},
+     kAlfa},
+};
+
+INSTANTIATE_TEST_SUITE_P(Telematic, exportRefusals, ::testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(exportToAFile, ArchiveThatCannotBeOpenedGivesTheDatabaseError)
+{
+    addHeader();
+    db.archive().close();
+    ASSERT_TRUE(writeFile(archivePath(), "not a database, though named like one"));
+    ASSERT_TRUE(writeFile(target, earlier));
+
+    const ExportResult result = exportToFile(target);
+
+    EXPECT_EQ(result.outcome, Outcome::DatabaseError);
+    EXPECT_EQ(result.databaseErrorCode, 26);
+    EXPECT_EQ(result.databaseErrorMessage, u"file is not a database"_s);
+    EXPECT_EQ(result.contrib, std::nullopt);
+    EXPECT_EQ(contentOf(target), earlier);
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(exportToAFile, FolderThatCannotTakeTheFileIsSaidSo)
+{
+    addTwoPlaces();
+    addHeader();
+    const QString removed = output.file(u"removed folder/gennaio.grd00"_s);
+    const QString readOnly = output.file(u"read-only folder/gennaio.grd00"_s);
+    ASSERT_TRUE(QDir(output.path()).mkdir(u"read-only folder"_s));
+    QFile::setPermissions(QFileInfo(readOnly).path(), QFile::ReadOwner | QFile::ExeOwner);
+    QStringList targets{removed};
+    if (geteuid() != 0)  // the super-user writes in any folder
+        targets << readOnly;
+
+    for (const QString& path : targets) {
+        SCOPED_TRACE(path.toStdString());
+        const ExportResult result = exportToFile(path);
+
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_TRUE(result.message.contains(u"«"_s + path + u"» non si può creare"_s))
+            << result.message.toStdString();
+        EXPECT_EQ(result.contrib, u"01234567890"_s) << "the header row was read before";
+        EXPECT_TRUE(filesIn(QFileInfo(path).path()).isEmpty());
+    }
+    QFile::setPermissions(QFileInfo(readOnly).path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Files of this process may grow only so far: what a full disk does to a write.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the process
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST_F(exportToAFile, FullDiskAtTheLastFlushLeavesTheEarlierFile)
+{
+    addTwoPlaces();
+    addHeader();
+    ASSERT_TRUE(writeFile(target, earlier));
+
+    ExportResult result;
+    {
+        // The six records (10800 bytes) are still in the file's buffer when the last record is
+        // written: only putting the file in place sends them to the disk, which takes 4000.
+        FileSizeLimit limit(4000);
+        result = exportToFile(target);
+    }
+
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_TRUE(result.message.contains(u"«"_s + target + u"» non è riuscita"_s))
+        << result.message.toStdString();
+    EXPECT_EQ(contentOf(target), earlier);
+    EXPECT_EQ(filesIn(output.path()), QStringList{u"gennaio.grd00"_s});
+    EXPECT_LT(steps.back().value, 100);
+}
+
+TEST_F(exportDriver, DeviceThatRefusesTheWritesIsSaidSo)
+{
+    addTwoPlaces();
+    addHeader();
+    QByteArray none;
+    QBuffer readOnly(&none);
+    readOnly.open(QIODevice::ReadOnly);
+
+    const ExportResult result =
+        telematic::exportArchive(archivePath(), db.contrib(), db.interm(), readOnly, progress);
+
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_TRUE(result.message.contains(u"La scrittura del file telematico non è riuscita"_s))
+        << result.message.toStdString();
+    EXPECT_EQ(steps.back(), (Step{kRecord0, 0})) << "stopped at the first record";
+}
+
+} // namespace
