@@ -261,9 +261,9 @@ TEST_F(NewCommunicationTest, SalvaOffersTheSuggestedNameAndACancelledDialogChang
     CreaComunicazione* w = chooseNuova();
     ASSERT_NE(w, nullptr);
 
-    // The defaults: the last taxpayer, January, the current year.
+    // The defaults: the last taxpayer, January, the current year. Return presses "Salva".
     dialogs.answerFile(QString());
-    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClick(w->pmAnno1, Qt::Key_Return);
     EXPECT_EQ(dialogs.fileDialogs, QStringList{saveDialog(u"VRDLGU75C12F205X_GEN13"_s)});
     EXPECT_FALSE(w->isClosed());
     EXPECT_EQ(openWindow<CreaComunicazione>(), w);
