@@ -43,6 +43,7 @@ public:
     // Menu commands; the result is not used by anyone.
     bool ArchivioContribuenti_Action();
     bool ArchivioIntermediari_Action();
+    bool ComunicazioniNuova_Action();
     bool ComunicazioniApri_Action();
     bool ArchivioInfosuQuorvel_Action();
     bool HelpQuorvelLeggimi_Action();

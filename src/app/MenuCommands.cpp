@@ -7,6 +7,7 @@
 #include "communication/Archive.h"
 #include "communication/Checks.h"
 #include "communication/Comunicazione.h"
+#include "communication/CreaComunicazione.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 
@@ -19,6 +20,7 @@ void App::AddMenuHandlers()
     MenuBar1* bar = MenuBar1::instance();
     bar->bind(QStringLiteral("ArchivioContribuenti"), [this] { return ArchivioContribuenti_Action(); });
     bar->bind(QStringLiteral("ArchivioIntermediari"), [this] { return ArchivioIntermediari_Action(); });
+    bar->bind(QStringLiteral("ComunicazioniNuova"), [this] { return ComunicazioniNuova_Action(); });
     bar->bind(QStringLiteral("ComunicazioniApri"), [this] { return ComunicazioniApri_Action(); });
     bar->bind(QStringLiteral("ArchivioInfosuQuorvel"), [this] { return ArchivioInfosuQuorvel_Action(); });
     bar->bind(QStringLiteral("HelpQuorvelLeggimi"), [this] { return HelpQuorvelLeggimi_Action(); });
@@ -47,6 +49,13 @@ bool App::HelpQuorvelLeggimi_Action()
     const QString readme = m_folder.child(QStringLiteral("Quorvel Leggimi!.rtf"));
     if (platform::fileExists(readme))
         platform::Desktop::openDocument(readme);
+    return false;
+}
+
+bool App::ComunicazioniNuova_Action()
+{
+    // A window that found no taxpayer has closed itself already: Show leaves it closed.
+    CreaComunicazione::instance()->Show();
     return false;
 }
 

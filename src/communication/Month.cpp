@@ -4,6 +4,13 @@ using namespace Qt::StringLiterals;
 
 namespace communication {
 
+const QStringList& monthNames()
+{
+    static const QStringList names{u"Gennaio"_s, u"Febbraio"_s, u"Marzo"_s,     u"Aprile"_s,  u"Maggio"_s,   u"Giugno"_s,
+                                   u"Luglio"_s,  u"Agosto"_s,   u"Settembre"_s, u"Ottobre"_s, u"Novembre"_s, u"Dicembre"_s};
+    return names;
+}
+
 std::vector<QDate> daysOfMonth(int month, int year)
 {
     std::vector<QDate> days;

@@ -2,11 +2,15 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 // The calendar of a communication's month.
 namespace communication {
+
+// The Italian names of the months, "Gennaio" first.
+const QStringList& monthNames();
 
 // Every day of the month, first to last; `month` counts from 0 for January.
 std::vector<QDate> daysOfMonth(int month, int year);

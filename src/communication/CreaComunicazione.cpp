@@ -1,0 +1,128 @@
+#include "communication/CreaComunicazione.h"
+
+#include "app/App.h"
+#include "app/FileTypes1.h"
+#include "communication/Comunicazione.h"
+#include "communication/Month.h"
+#include "communication/NewCommunication.h"
+#include "communication/Registry.h"
+#include "platform/Controls.h"
+#include "platform/Dates.h"
+#include "platform/Dialogs.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The first year a communication can be made for.
+constexpr int kFirstYear = 2009;
+
+} // namespace
+
+CreaComunicazione* CreaComunicazione::instance() { return platform::instanceOf<CreaComunicazione>(); }
+
+CreaComunicazione::CreaComunicazione() : WorkingWindow(u"Crea Nuova Comunicazione"_s, 581, 139)
+{
+    StaticText1 = new QLabel(u"Contribuente"_s, this);
+    StaticText1->setObjectName(u"StaticText1"_s);
+    StaticText1->setGeometry(20, 14, 184, 20);
+    StaticText1->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    pmContrib1 = new platform::PopupMenu(this);
+    pmContrib1->setObjectName(u"pmContrib1"_s);
+    pmContrib1->setGeometry(216, 14, 345, 20);
+
+    stPeriodo1 = new QLabel(u"Periodo di riferimento"_s, this);
+    stPeriodo1->setObjectName(u"stPeriodo1"_s);
+    stPeriodo1->setGeometry(20, 46, 184, 20);
+    stPeriodo1->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    pmMese1 = new platform::PopupMenu(this);
+    pmMese1->setObjectName(u"pmMese1"_s);
+    pmMese1->setGeometry(216, 46, 108, 20);
+
+    pmAnno1 = new platform::PopupMenu(this);
+    pmAnno1->setObjectName(u"pmAnno1"_s);
+    pmAnno1->setGeometry(342, 46, 80, 20);
+
+    PushButton1 = new QPushButton(u"Annulla"_s, this);
+    PushButton1->setObjectName(u"PushButton1"_s);
+    PushButton1->setGeometry(20, 99, 80, 22);
+    setCancelButton(PushButton1);
+
+    PushButton2 = new QPushButton(u"Salva"_s, this);
+    PushButton2->setObjectName(u"PushButton2"_s);
+    PushButton2->setGeometry(481, 99, 80, 22);
+    setDefaultButton(PushButton2);
+
+    connect(PushButton1, &QPushButton::clicked, this, &CreaComunicazione::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &CreaComunicazione::PushButton2_Action);
+}
+
+void CreaComunicazione::openControls()
+{
+    pmContrib1_Open();
+    pmMese1_Open();
+    pmAnno1_Open();
+}
+
+void CreaComunicazione::pmContrib1_Open()
+{
+    const auto taxpayers = communication::allTaxpayers(*App::instance().dbContrib);
+    if (taxpayers && !taxpayers->empty()) {
+        for (const communication::TaxpayerEntry& taxpayer : *taxpayers)
+            pmContrib1->addRow(taxpayer.text);
+        pmContrib1->setListIndex(pmContrib1->count() - 1);
+    }
+    // No taxpayer (or a registry that cannot be read): nothing to start a communication for.
+    if (pmContrib1->listIndex() < 0) {
+        platform::Dialogs::message(u"Non ci sono Contribuenti!"_s);
+        Close();
+    }
+}
+
+void CreaComunicazione::pmMese1_Open()
+{
+    for (const QString& month : communication::monthNames())
+        pmMese1->addRow(month);
+    pmMese1->setListIndex(0);
+}
+
+void CreaComunicazione::pmAnno1_Open()
+{
+    for (int year = platform::Clock::today().year(); year >= kFirstYear; --year)
+        pmAnno1->addRow(QString::number(year));
+    pmAnno1->setListIndex(0);
+}
+
+void CreaComunicazione::PushButton1_Action() { Close(); }
+
+void CreaComunicazione::PushButton2_Action()
+{
+    const QString code = communication::codeOfTaxpayerRow(pmContrib1->text());
+    const int month = pmMese1->listIndex();
+    const int year = pmAnno1->text().toInt();
+
+    const QString file = platform::Dialogs::saveFile(FileTypes1::DBase(), u"Crea Archivio Comunicazione"_s,
+                                                     communication::suggestedArchiveName(code, month, year));
+    if (file.isEmpty())
+        return;
+    // The editor opens an existing file as the archive it holds, under that archive's own
+    // taxpayer and period: only this communication's own archive may be opened so.
+    const communication::ChosenFileVerdict verdict = communication::judgeChosenFile(file, code, month, year);
+    if (!verdict.usable()) {
+        platform::Dialogs::message(verdict.refusal);
+        return;
+    }
+
+    App& app = App::instance();
+    app.CodFisc = code;
+    app.mese = month;
+    app.anno = year;
+    app.Archiviocorrente = file;
+    Comunicazione::instance()->Show();
+    Close();
+}

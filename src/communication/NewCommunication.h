@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// Starting a new communication: the archive name offered to the user, and what to do with the
+// file the user chose for it.
+namespace communication {
+
+// The taxpayer code at the start of a taxpayer row ("<code> - <name>"): the text before its
+// first blank.
+QString codeOfTaxpayerRow(const QString& row);
+
+// The file name offered for a new archive, without extension: the code, "_", the month's first
+// three letters in capitals and the year's last two digits ("RSSMRA80A01H501U_MAR13").
+// `month` counts from 0 for January.
+QString suggestedArchiveName(const QString& code, int month, int year);
+
+// What a file chosen for a new communication is.
+enum class ChosenFile {
+    New,                // no such file yet: the archive is created in it
+    SameCommunication,  // the archive of this very taxpayer, month and year: it is opened as it is
+    OtherCommunication, // the archive of another taxpayer or period
+    ArchiveWithoutHeader, // an archive that does not say yet whose it is
+    NotAnArchive,       // any other file (or one that cannot be read)
+};
+
+struct ChosenFileVerdict {
+    ChosenFile kind = ChosenFile::New;
+    // Why the file cannot be used, for the user; empty when it can.
+    QString refusal;
+
+    bool usable() const { return kind == ChosenFile::New || kind == ChosenFile::SameCommunication; }
+};
+
+// Looks at the file chosen for the communication of `code`, `month` (0 = January) and `year`.
+// Only an archive of that same communication, or a file that does not exist, may be used: any
+// other file would be opened under the wrong taxpayer or period, or lost. Reads only.
+ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int month, int year);
+
+} // namespace communication

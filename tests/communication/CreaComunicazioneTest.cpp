@@ -1,0 +1,515 @@
+#include "app/App.h"
+#include "app/FileTypes1.h"
+#include "app/Info.h"
+#include "app/MenuBar1.h"
+#include "communication/Archive.h"
+#include "communication/Comunicazione.h"
+#include "communication/CreaComunicazione.h"
+#include "platform/Controls.h"
+#include "platform/Database.h"
+#include "platform/Dates.h"
+#include "platform/Frame.h"
+#include "platform/ListBox.h"
+
+#include "support/AppFixture.h"
+#include "support/Menus.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using platform::PopupMenu;
+
+namespace {
+
+const QString kRossi = u"RSSMRA80A01H501U"_s;
+const QString kAlfa = u"01234567890"_s;
+const QString kVerdi = u"VRDLGU75C12F205X"_s;
+
+// The open window of class T, without creating one.
+template <class T>
+T* openWindow()
+{
+    for (platform::Window* window : platform::Window::openWindows())
+        if (auto* found = qobject_cast<T*>(window))
+            return found;
+    return nullptr;
+}
+
+QStringList rowsOf(const PopupMenu* popup)
+{
+    QStringList rows;
+    for (int row = 0; row < popup->count(); ++row)
+        rows << popup->itemText(row);
+    return rows;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Picks a row as a user does: a click opens the popup, a click on the row chooses it.
+void pick(PopupMenu* popup, int row)
+{
+    QTest::mouseClick(popup, Qt::LeftButton);
+    QAbstractItemView* view = popup->view();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 1000)) << "the popup opens";
+    // The popup takes no release until a double click would be over (it would be the opening one).
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect cell = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 1000)) << "the popup closes";
+    ASSERT_EQ(popup->listIndex(), row);
+}
+
+class NewCommunicationTest : public testsupport::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        platform::Clock::setToday(QDate(2013, 3, 15));
+        startProgram();
+        Info::instance()->Close();
+    }
+
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        platform::Clock::setToday(QDate());
+    }
+
+    static platform::Database& contrib() { return *App::instance().dbContrib; }
+
+    static qint64 exec(const QString& sql, const QVariantList& values = {})
+    {
+        EXPECT_TRUE(contrib().execute(sql, platform::SqlValues(values.begin(), values.end())))
+            << contrib().errorMessage().toStdString();
+        const qint64 id = contrib().lastRowId();
+        EXPECT_TRUE(contrib().commit());
+        return id;
+    }
+
+    // A taxpayer with every name column filled: which of them the window shows is its choice.
+    static qint64 addTaxpayer(const QString& code, const QString& surname, const QString& name, const QString& company)
+    {
+        return exec(u"INSERT INTO Contribuenti (CodFisc, Cognome, Nome, Sesso, DataNascita, ComunePF, ProvPF, "
+                    "Denominazione, ComunePNF, ProvPNF) VALUES (?, ?, ?, '', '', '', '', ?, '', '')"_s,
+                    {code, surname, name, company});
+    }
+
+    static qint64 addPlace(qint64 taxpayer, const QString& town, const QString& address)
+    {
+        return exec(u"INSERT INTO Luoghi (IDContrib, ProvCCIAA, NumREA, ProgrREA, AssIDREA, NumProvCCIAA, Comune, "
+                    "Prov, Indirizzo, Eccez, Ventilaz) VALUES (?, 'RM', '123456', '1', 'True', '', ?, 'RM', ?, "
+                    "'False', 'False')"_s,
+                    {QString::number(taxpayer), town, address});
+    }
+
+    // Three taxpayers, inserted out of code order; Verdi, the greatest code, has two places.
+    void addThreeTaxpayers()
+    {
+        addTaxpayer(kRossi, u"ROSSI"_s, u"MARIO"_s, QString());
+        verdi = addTaxpayer(kVerdi, u"VERDI"_s, u"LUIGI"_s, u"NON MOSTRATA"_s);
+        addTaxpayer(kAlfa, u"NON"_s, u"MOSTRATO"_s, u"ALFA SPA"_s);
+        verdiPlaces = {addPlace(verdi, u"ROMA"_s, u"VIA ROMA 1"_s), addPlace(verdi, u"TIVOLI"_s, u"PIAZZA GARIBALDI 2"_s)};
+    }
+
+    // "Nuova" chosen from the menu bar; the window it left open, if any.
+    static CreaComunicazione* chooseNuova()
+    {
+        EXPECT_TRUE(testsupport::chooseMenuItem(*MenuBar1::instance(), u"ComunicazioniNuova"_s));
+        return openWindow<CreaComunicazione>();
+    }
+
+    static void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Marks the hand-over properties, so that a test sees whether anything wrote them.
+    static void markApp()
+    {
+        App& app = App::instance();
+        app.CodFisc = u"INTATTO"_s;
+        app.mese = 7;
+        app.anno = 1999;
+        app.Archiviocorrente = u"/intatto.arcqv"_s;
+    }
+
+    static void expectAppMarked()
+    {
+        const App& app = App::instance();
+        EXPECT_EQ(app.CodFisc, u"INTATTO"_s);
+        EXPECT_EQ(app.mese, 7);
+        EXPECT_EQ(app.anno, 1999);
+        EXPECT_EQ(app.Archiviocorrente, u"/intatto.arcqv"_s);
+    }
+
+    static QString saveDialog(const QString& suggested)
+    {
+        return u"save|Crea Archivio Comunicazione|Archivio di Quorvel (*.arcqv)|"_s + suggested;
+    }
+
+    qint64 verdi = 0;
+    std::vector<qint64> verdiPlaces;
+};
+
+TEST_F(NewCommunicationTest, OpensAsDesignedWithEveryTaxpayerMonthAndYear)
+{
+    addThreeTaxpayers();
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(platform::Frame::instance()->frontWindow(), w);
+    EXPECT_EQ(w->windowTitle(), u"Crea Nuova Comunicazione"_s);
+    EXPECT_EQ(w->size(), QSize(581, 139));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    const struct {
+        QWidget* control;
+        const char* name;
+        QRect geometry;
+        const char* text;
+    } controls[] = {
+        {w->StaticText1, "StaticText1", {20, 14, 184, 20}, "Contribuente"},
+        {w->pmContrib1, "pmContrib1", {216, 14, 345, 20}, nullptr},
+        {w->stPeriodo1, "stPeriodo1", {20, 46, 184, 20}, "Periodo di riferimento"},
+        {w->pmMese1, "pmMese1", {216, 46, 108, 20}, nullptr},
+        {w->pmAnno1, "pmAnno1", {342, 46, 80, 20}, nullptr},
+        {w->PushButton1, "PushButton1", {20, 99, 80, 22}, "Annulla"},
+        {w->PushButton2, "PushButton2", {481, 99, 80, 22}, "Salva"},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(c.control->objectName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(c.control->geometry(), c.geometry) << c.name;
+        EXPECT_TRUE(c.control->isVisible() && c.control->isEnabled()) << c.name;
+        if (auto* label = qobject_cast<QLabel*>(c.control)) {
+            EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
+        } else if (auto* button = qobject_cast<QPushButton*>(c.control)) {
+            EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
+        } else {
+            EXPECT_NE(qobject_cast<PopupMenu*>(c.control), nullptr) << c.name;
+        }
+    }
+    EXPECT_TRUE(w->PushButton2->isDefault());
+
+    // Code order (digits before letters); the code's length alone picks the name columns.
+    EXPECT_EQ(rowsOf(w->pmContrib1), (QStringList{u"01234567890 - ALFA SPA"_s, u"RSSMRA80A01H501U - ROSSI MARIO"_s,
+                                                   u"VRDLGU75C12F205X - VERDI LUIGI"_s}));
+    EXPECT_EQ(w->pmContrib1->listIndex(), 2);
+    EXPECT_EQ(rowsOf(w->pmMese1),
+              (QStringList{u"Gennaio"_s, u"Febbraio"_s, u"Marzo"_s, u"Aprile"_s, u"Maggio"_s, u"Giugno"_s, u"Luglio"_s,
+                           u"Agosto"_s, u"Settembre"_s, u"Ottobre"_s, u"Novembre"_s, u"Dicembre"_s}));
+    EXPECT_EQ(w->pmMese1->listIndex(), 0);
+    EXPECT_EQ(rowsOf(w->pmAnno1), (QStringList{u"2013"_s, u"2012"_s, u"2011"_s, u"2010"_s, u"2009"_s}));
+    EXPECT_EQ(w->pmAnno1->listIndex(), 0);
+}
+
+TEST_F(NewCommunicationTest, TheYearsRunFromTheClocksYearDownTo2009)
+{
+    addTaxpayer(kAlfa, QString(), QString(), u"ALFA SPA"_s);
+    const struct {
+        QDate today;
+        QStringList years;
+    } cases[] = {
+        {QDate(2009, 12, 31), {u"2009"_s}},
+        {QDate(2011, 1, 1), {u"2011"_s, u"2010"_s, u"2009"_s}},
+    };
+    for (const auto& c : cases) {
+        platform::Clock::setToday(c.today);
+        CreaComunicazione* w = chooseNuova();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(rowsOf(w->pmAnno1), c.years) << c.today.toString().toStdString();
+        EXPECT_EQ(w->pmAnno1->listIndex(), 0);
+        press(w->PushButton1);
+        ASSERT_TRUE(w->isClosed());
+    }
+}
+
+TEST_F(NewCommunicationTest, WithoutTaxpayersItSaysSoAndNoWindowStays)
+{
+    const struct {
+        const char* name;
+        const char* registryChange; // nullptr: the registry is simply empty
+    } cases[] = {{"empty registry", nullptr}, {"unreadable registry", "ALTER TABLE Contribuenti RENAME TO Altro"}};
+    for (const auto& c : cases) {
+        if (c.registryChange)
+            exec(QString::fromLatin1(c.registryChange));
+        dialogs.messages.clear();
+        EXPECT_EQ(chooseNuova(), nullptr) << c.name;
+        EXPECT_EQ(dialogs.messages, QStringList{u"Non ci sono Contribuenti!"_s}) << c.name;
+        EXPECT_TRUE(dialogs.fileDialogs.isEmpty()) << c.name;
+        QApplication::processEvents();
+        EXPECT_EQ(platform::Frame::instance()->frontWindow(), nullptr) << c.name;
+        // Nothing stands in front: the command stays available and says it again.
+        MenuBar1::instance()->update();
+        EXPECT_TRUE(ComunicazioniNuova()->isEnabled()) << c.name;
+    }
+}
+
+TEST_F(NewCommunicationTest, SalvaOffersTheSuggestedNameAndACancelledDialogChangesNothing)
+{
+    addThreeTaxpayers();
+    markApp();
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+
+    // The defaults: the last taxpayer, January, the current year. Return presses "Salva".
+    dialogs.answerFile(QString());
+    QTest::keyClick(w->pmAnno1, Qt::Key_Return);
+    EXPECT_EQ(dialogs.fileDialogs, QStringList{saveDialog(u"VRDLGU75C12F205X_GEN13"_s)});
+    EXPECT_FALSE(w->isClosed());
+    EXPECT_EQ(openWindow<CreaComunicazione>(), w);
+    expectAppMarked();
+    EXPECT_EQ(openWindow<Comunicazione>(), nullptr);
+
+    // Other picks, and the dialog is offered again with their name.
+    const struct {
+        int taxpayer, month, year;
+        const char* suggested;
+    } picks[] = {{0, 11, 3, "01234567890_DIC10"}, {1, 2, 0, "RSSMRA80A01H501U_MAR13"}};
+    for (const auto& p : picks) {
+        pick(w->pmContrib1, p.taxpayer);
+        pick(w->pmMese1, p.month);
+        pick(w->pmAnno1, p.year);
+        dialogs.fileDialogs.clear();
+        dialogs.answerFile(QString());
+        press(w->PushButton2);
+        EXPECT_EQ(dialogs.fileDialogs, QStringList{saveDialog(QString::fromLatin1(p.suggested))});
+        EXPECT_FALSE(w->isClosed());
+    }
+    EXPECT_EQ(w->pmContrib1->listIndex(), 1) << "the selections stay as they were";
+    EXPECT_EQ(w->pmMese1->listIndex(), 2);
+    expectAppMarked();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(NewCommunicationTest, AUserStartsACommunicationAndTheEditorOpensOnTheNewArchive)
+{
+    addThreeTaxpayers();
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+    pick(w->pmContrib1, 2);
+    pick(w->pmMese1, 2);
+    pick(w->pmAnno1, 1);
+    // A name typed without its extension gets it.
+    const QString chosen = folder.file(u"verdi marzo"_s);
+    dialogs.answerFile(chosen);
+    press(w->PushButton2);
+
+    const QString archive = chosen + u".arcqv"_s;
+    const App& app = App::instance();
+    EXPECT_EQ(app.CodFisc, kVerdi);
+    EXPECT_EQ(app.mese, 2);
+    EXPECT_EQ(app.anno, 2012);
+    EXPECT_EQ(app.Archiviocorrente, archive);
+    EXPECT_TRUE(w->isClosed());
+    EXPECT_EQ(openWindow<CreaComunicazione>(), nullptr);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // The editor read the four properties as it was made: its taxpayer, period and places.
+    Comunicazione* editor = openWindow<Comunicazione>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(platform::Frame::instance()->frontWindow(), editor);
+    EXPECT_EQ(editor->windowTitle(), u"Comunicazione - verdi marzo.arcqv"_s);
+    EXPECT_EQ(editor->pmContrib->text(), u"VRDLGU75C12F205X - VERDI LUIGI"_s);
+    EXPECT_EQ(editor->pmMese->text(), u"Marzo"_s);
+    EXPECT_EQ(editor->pmAnno->text(), u"2012"_s);
+    ASSERT_EQ(editor->lbLuoghi->listCount(), 2);
+    EXPECT_EQ(editor->lbLuoghi->cell(0, 0), u"ROMA(RM) - VIA ROMA 1"_s);
+    EXPECT_EQ(editor->lbLuoghi->cell(1, 0), u"TIVOLI(RM) - PIAZZA GARIBALDI 2"_s);
+
+    // The archive exists with the taxpayer's places, all included.
+    EXPECT_FALSE(QFile::exists(chosen));
+    platform::Database stored(archive);
+    ASSERT_TRUE(stored.connect());
+    auto rs = stored.select(u"SELECT count(*) AS n FROM Luoghi WHERE Includi='True'"_s);
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->fieldInteger(u"n"_s), 2);
+}
+
+TEST_F(NewCommunicationTest, InFrontItDisablesTheWindowCommandsAndAnnullaOrEscapeCloseIt)
+{
+    addThreeTaxpayers();
+    markApp();
+    const QList<QAction*> commands{ArchivioContribuenti(), ArchivioIntermediari(), ComunicazioniNuova(),
+                                   ComunicazioniApri(), ComunicazioniEsporta()};
+    const auto enabledCommands = [&commands] {
+        MenuBar1::instance()->update();
+        int enabled = 0;
+        for (QAction* item : commands)
+            enabled += item->isEnabled() ? 1 : 0;
+        return enabled;
+    };
+
+    const struct {
+        const char* how;
+        void (*close)(CreaComunicazione*);
+    } closings[] = {
+        {"Annulla", [](CreaComunicazione* w) { press(w->PushButton1); }},
+        {"Escape", [](CreaComunicazione* w) { QTest::keyClick(w->pmMese1, Qt::Key_Escape); }},
+    };
+    for (const auto& c : closings) {
+        CreaComunicazione* w = chooseNuova();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(enabledCommands(), 0) << c.how;
+        EXPECT_FALSE(testsupport::chooseMenuItem(*MenuBar1::instance(), u"ComunicazioniNuova"_s)) << c.how;
+        c.close(w);
+        EXPECT_TRUE(w->isClosed()) << c.how;
+        EXPECT_EQ(enabledCommands(), 5) << c.how;
+    }
+    EXPECT_TRUE(dialogs.fileDialogs.isEmpty());
+    expectAppMarked();
+}
+
+TEST_F(NewCommunicationTest, AskedForAgainBehindTheAboutWindowItIsTheSameWindowAsItWas)
+{
+    addThreeTaxpayers();
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+    pick(w->pmMese1, 4);
+    ASSERT_TRUE(testsupport::chooseMenuItem(*MenuBar1::instance(), u"ArchivioInfosuQuorvel"_s));
+    ASSERT_EQ(platform::Frame::instance()->frontWindow(), Info::instance());
+
+    EXPECT_EQ(chooseNuova(), w);
+    EXPECT_EQ(w->pmContrib1->count(), 3) << "nothing is filled again";
+    EXPECT_EQ(w->pmMese1->count(), 12);
+    EXPECT_EQ(w->pmMese1->listIndex(), 4);
+}
+
+// The user names a file that already holds something.
+class ExistingFileTest : public NewCommunicationTest {
+protected:
+    // An archive of a taxpayer and period, with the given places and one day of takings for the first.
+    static void writeArchive(const QString& path, const QString& code, int month, const QString& year,
+                             const std::vector<qint64>& places)
+    {
+        communication::Archive archive(path);
+        ASSERT_TRUE(archive.create(FileTypes1::DBase()));
+        std::vector<communication::IncludedPlace> included;
+        for (qint64 place : places)
+            included.push_back({place, true});
+        ASSERT_TRUE(archive.rewritePlaces(included, contrib()));
+        communication::DayRow day;
+        day.date = QDate(2013, month + 1, 4);
+        day.absent = false;
+        day.amounts[communication::DayRow::R10] = u"150,00"_s;
+        ASSERT_TRUE(archive.rewriteDays(places.front(), {day}));
+        if (code.isEmpty())
+            return;
+        communication::GeneralData data;
+        data.month = month;
+        data.year = year;
+        data.intermediary = u"Invio telematico diretto"_s;
+        ASSERT_TRUE(archive.writeHeader(data, communication::TaxpayerRef{code, 1}));
+    }
+};
+
+TEST_F(ExistingFileTest, ThisCommunicationsOwnArchiveIsOpenedWithEverythingItHolds)
+{
+    addThreeTaxpayers();
+    const qint64 roma = verdiPlaces.front();
+    const QString path = folder.file(u"verdi gennaio.arcqv"_s);
+    writeArchive(path, kVerdi, 0, u"2013"_s, {roma});
+    const QByteArray before = bytesOf(path);
+
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+    dialogs.answerFile(path);
+    press(w->PushButton2); // the defaults: Verdi, January 2013
+
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(w->isClosed());
+    Comunicazione* editor = openWindow<Comunicazione>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), u"Comunicazione - verdi gennaio.arcqv"_s);
+    EXPECT_EQ(App::instance().Archiviocorrente, path);
+    // Opened, not made again: the archive keeps its one place (of Verdi's two) and its day.
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(editor->lbLuoghi->listCount(), 2) << "the list shows every place of the taxpayer";
+    ASSERT_TRUE(editor->dbComun);
+    const auto days = editor->dbComun->days(roma);
+    ASSERT_TRUE(days);
+    ASSERT_EQ(days->size(), 1u);
+    EXPECT_EQ(days->front().amounts[communication::DayRow::R10], u"150,00"_s);
+}
+
+enum class Held { OtherTaxpayer, OtherMonth, OtherYear, NoHeader, NotAnArchive };
+
+struct Refusal {
+    const char* name;
+    Held held;
+    bool typedWithoutExtension;
+    const char* because; // part of the message
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class RefusedFileTest : public ExistingFileTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedFileTest, IsNeitherOpenedNorOverwrittenAndTheWindowStaysForAnotherChoice)
+{
+    const Refusal& r = GetParam();
+    addThreeTaxpayers();
+    const QString path = folder.file(u"esistente.arcqv"_s);
+    switch (r.held) {
+    case Held::OtherTaxpayer: writeArchive(path, kRossi, 0, u"2013"_s, {verdiPlaces.front()}); break;
+    case Held::OtherMonth: writeArchive(path, kVerdi, 1, u"2013"_s, {verdiPlaces.front()}); break;
+    case Held::OtherYear: writeArchive(path, kVerdi, 0, u"2012"_s, {verdiPlaces.front()}); break;
+    case Held::NoHeader: writeArchive(path, QString(), 0, QString(), {verdiPlaces.front()}); break;
+    case Held::NotAnArchive: {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Appunti di marzo, da non perdere.\n");
+        break;
+    }
+    }
+    const QByteArray before = bytesOf(path);
+    markApp();
+
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+    dialogs.answerFile(r.typedWithoutExtension ? folder.file(u"esistente"_s) : path);
+    press(w->PushButton2); // Verdi, January 2013
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.front().startsWith(u"Il file "_s + QDir::toNativeSeparators(path) + u' '))
+        << dialogs.messages.front().toStdString();
+    EXPECT_TRUE(dialogs.messages.front().contains(QString::fromUtf8(r.because))) << dialogs.messages.front().toStdString();
+    EXPECT_TRUE(dialogs.messages.front().contains(u"non viene né aperto né sovrascritto"_s));
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(openWindow<Comunicazione>(), nullptr);
+    expectAppMarked();
+    EXPECT_FALSE(w->isClosed());
+    EXPECT_EQ(platform::Frame::instance()->frontWindow(), w);
+
+    // Another name, and the communication starts.
+    dialogs.answerFile(folder.file(u"nuovo.arcqv"_s));
+    press(w->PushButton2);
+    EXPECT_EQ(dialogs.fileDialogs.size(), 2);
+    EXPECT_TRUE(w->isClosed());
+    ASSERT_NE(openWindow<Comunicazione>(), nullptr);
+    EXPECT_EQ(App::instance().Archiviocorrente, folder.file(u"nuovo.arcqv"_s));
+    EXPECT_EQ(App::instance().CodFisc, kVerdi);
+    EXPECT_EQ(bytesOf(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedFileTest,
+    ::testing::Values(Refusal{"OtherTaxpayer", Held::OtherTaxpayer, false, "RSSMRA80A01H501U per Gennaio 2013"},
+                      Refusal{"OtherMonth", Held::OtherMonth, false, "VRDLGU75C12F205X per Febbraio 2013"},
+                      Refusal{"OtherYearTypedWithoutExtension", Held::OtherYear, true,
+                              "VRDLGU75C12F205X per Gennaio 2012"},
+                      Refusal{"ArchiveWithoutHeader", Held::NoHeader, false, "non contiene ancora i dati generali"},
+                      Refusal{"NotAnArchive", Held::NotAnArchive, false, "non è un archivio di comunicazione"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
