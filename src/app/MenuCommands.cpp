@@ -61,6 +61,8 @@ bool App::ComunicazioniNuova_Action()
 
 bool App::ComunicazioniApri_Action()
 {
+    if (!Comunicazione::noneOpen())
+        return false;
     const QString file = platform::Dialogs::openFile(FileTypes1::DBase());
     if (file.isEmpty())
         return false;

@@ -72,6 +72,17 @@ QPushButton* button(QWidget* page, const char* name, const QString& caption)
 
 Comunicazione* Comunicazione::instance() { return platform::instanceOf<Comunicazione>(); }
 
+bool Comunicazione::noneOpen()
+{
+    Comunicazione* open = platform::openInstanceOf<Comunicazione>();
+    if (!open)
+        return true;
+    open->Show();
+    platform::Dialogs::message(u"È aperta la comunicazione "_s + QFileInfo(open->m_archivio).fileName()
+                               + u": chiuderla prima di crearne o aprirne un'altra."_s);
+    return false;
+}
+
 Comunicazione::Comunicazione() : WorkingWindow(u"Comunicazione"_s, 663, 449)
 {
     const App& app = App::instance();

@@ -24,6 +24,10 @@ class Comunicazione : public WorkingWindow {
     Q_OBJECT
 public:
     static Comunicazione* instance();
+    // Before another communication is started or opened: when an editor is open already (it can
+    // be, behind the about window), it comes to the front and the user is told to close it
+    // first, so that no one believes the new file is the one on screen. True when none is open.
+    static bool noneOpen();
 
     platform::TabPanel* TabPanel1;
     QLabel* StaticText1;

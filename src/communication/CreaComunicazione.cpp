@@ -102,6 +102,8 @@ void CreaComunicazione::PushButton1_Action() { Close(); }
 
 void CreaComunicazione::PushButton2_Action()
 {
+    if (!Comunicazione::noneOpen())
+        return;
     const QString code = communication::codeOfTaxpayerRow(pmContrib1->text());
     const int month = pmMese1->listIndex();
     const int year = pmAnno1->text().toInt();

@@ -52,6 +52,8 @@ public:
 
     template <class T>
     friend T* instanceOf();
+    template <class T>
+    friend T* openInstanceOf();
 
 protected:
     Window(const QString& title, int width, int height, Kind kind = Kind::Document);
@@ -89,6 +91,13 @@ T* instanceOf()
     T* window = new T();
     static_cast<Window*>(window)->create(typeid(T));
     return window;
+}
+
+// The open window of class T, or nullptr when none is open; creates nothing.
+template <class T>
+T* openInstanceOf()
+{
+    return static_cast<T*>(Window::findInstance(typeid(T)));
 }
 
 } // namespace platform
