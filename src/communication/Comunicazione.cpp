@@ -303,6 +303,7 @@ bool Comunicazione::Event_CancelClose()
 {
     if (m_abandoned)
         return false;
+    lbDettaglio->closeActiveCell();
     if (Controllaerrori())
         return true;
     if (m_gridEdited && !settleUnsavedDays())
