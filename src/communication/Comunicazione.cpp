@@ -294,6 +294,8 @@ bool Comunicazione::Event_CancelClose()
         return false;
     if (Controllaerrori())
         return true;
+    // A cell still being typed into holds an edit too; closing the editor would drop it.
+    lbDettaglio->storeEdit();
     if (m_gridEdited && !settleUnsavedDays())
         return true;
     return !storeHeader();

@@ -387,14 +387,19 @@ void ListBox::editCell(int row, int column)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return;
-    if (m_editor) {
-        TextField* open = m_editor;
-        commitData(open);
-        closeEditor(open, QAbstractItemDelegate::NoHint);
-    }
+    storeEdit();
     const QModelIndex index = model()->index(row, column);
     setCurrentIndex(index);
     edit(index);
+}
+
+void ListBox::storeEdit()
+{
+    if (!m_editor)
+        return;
+    TextField* open = m_editor;
+    commitData(open);
+    closeEditor(open, QAbstractItemDelegate::NoHint);
 }
 
 void ListBox::editorOpened(TextField* editor, int row, int column)

@@ -549,6 +549,42 @@ TEST_F(EditorDaysTest, UnsavedDaysAreSavedDroppedOrKeptAsTheUserAnswersBeforeThe
     }
 }
 
+TEST_F(EditorDaysTest, ATextStillBeingTypedInACellCountsAsAnUnsavedEdit)
+{
+    enum Step { CloseBox, ChangeOfTab, AnotherPlace, SelectedBox };
+    const Step steps[] = {CloseBox, ChangeOfTab, AnotherPlace, SelectedBox};
+    for (const Step step : steps) {
+        const QString file = archive(u"passo%1.arcqv"_s.arg(step));
+        dialogs.saveQuestions.clear();
+        QPointer<Comunicazione> editor = openPlaces(file);
+        ListBox* grid = editor->lbDettaglio;
+        typeCell(grid, 0, k04, u"100"_s);
+        salva(editor);
+        // A day with takings already: the first key clears no mark, and the text is not stored
+        // in its cell until the edit ends.
+        ASSERT_TRUE(openCell(grid, 0, k04));
+        type(grid->activeCell(), u"7"_s);
+
+        if (step != ChangeOfTab)
+            dialogs.answerSave(SaveAnswer::Save);
+        switch (step) {
+        case CloseBox: closeBox(editor); break;
+        case ChangeOfTab:
+            showTab(editor, 0);
+            showTab(editor, 1);
+            EXPECT_EQ(grid->cell(0, k04), u"7"_s) << "the stored days were loaded over the typed text";
+            salva(editor);
+            break;
+        case AnotherPlace: clickRow(editor->lbLuoghi, 0); break;
+        case SelectedBox: clickBox(editor->lbLuoghi, 2, 0); break;
+        }
+        EXPECT_EQ(dialogs.saveQuestions.size(), step == ChangeOfTab ? 0 : 1) << "step " << step;
+        EXPECT_EQ(stored(file, torino).value(0), u"2012-04-01|False||7|||||"_s) << "step " << step;
+        if (editor && !editor->isClosed())
+            closeEditor(editor, false);
+    }
+}
+
 TEST_F(EditorDaysTest, AChangeOfTabReloadsTheStoredDaysButNeverOverUnsavedOnes)
 {
     Comunicazione* editor = openPlaces(archive());
