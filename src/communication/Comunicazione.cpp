@@ -303,9 +303,10 @@ bool Comunicazione::Event_CancelClose()
 {
     if (m_abandoned)
         return false;
-    lbDettaglio->closeActiveCell();
     if (Controllaerrori())
         return true;
+    // A cell still being typed into holds an edit too; closing the editor would drop it.
+    lbDettaglio->storeEdit();
     if (m_gridEdited && !settleUnsavedDays())
         return true;
     return !storeHeader();

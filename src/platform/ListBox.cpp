@@ -387,13 +387,13 @@ void ListBox::editCell(int row, int column)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return;
-    closeActiveCell();
+    storeEdit();
     const QModelIndex index = model()->index(row, column);
     setCurrentIndex(index);
     edit(index);
 }
 
-void ListBox::closeActiveCell()
+void ListBox::storeEdit()
 {
     if (!m_editor)
         return;

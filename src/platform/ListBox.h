@@ -88,9 +88,9 @@ public:
 
     // Opens the cell editor on the cell, storing and closing any other edit first.
     void editCell(int row, int column);
-    // Stores the cell being edited, if any, and closes its editor (a window about to close
-    // keeps what was typed last).
-    void closeActiveCell();
+    // Stores the text of the cell being edited and closes its editor, as Return does (a
+    // changed text fires CellAction); nothing when no cell is being edited.
+    void storeEdit();
     using QTableWidget::edit;
     // The cell editor while a cell is being edited, otherwise nullptr.
     TextField* activeCell() const { return m_editor; }

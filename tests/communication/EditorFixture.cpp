@@ -133,15 +133,21 @@ void EditorFixture::type(QWidget* target, const QString& text)
     }
 }
 
-void EditorFixture::typeCell(platform::ListBox* grid, int row, int column, const QString& text)
+platform::TextField* EditorFixture::openCell(platform::ListBox* grid, int row, int column)
 {
     const QModelIndex index = grid->model()->index(row, column);
     grid->scrollTo(index);
-    // A real double-click: the first press picks the cell, the second opens it.
-    const QPoint at = grid->visualRect(index).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(grid->activeCell()) << "no cell editor at " << row << "," << column;
+    // Through the window system, as a real double-click comes: a double-click event sent to the
+    // viewport alone, without its presses, opens no editor.
+    QWidget* top = grid->window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, grid->viewport()->mapTo(top, grid->visualRect(index).center()));
+    EXPECT_TRUE(grid->activeCell()) << "no cell editor at " << row << "," << column;
+    return grid->activeCell();
+}
+
+void EditorFixture::typeCell(platform::ListBox* grid, int row, int column, const QString& text)
+{
+    ASSERT_TRUE(openCell(grid, row, column));
     type(grid->activeCell(), text);
     QTest::keyClick(grid->activeCell(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cell(row, column) == text; }, 1000))

@@ -9,6 +9,7 @@ namespace platform {
 class Database;
 class ListBox;
 class PopupMenu;
+class TextField;
 } // namespace platform
 
 class Comunicazione;
@@ -47,6 +48,8 @@ protected:
     static void clickRow(platform::ListBox* list, int row);
     static void clickBox(platform::ListBox* list, int row, int column);
     static void type(QWidget* target, const QString& text);
+    // Opens the cell editor on one cell of the day grid with a double-click.
+    static platform::TextField* openCell(platform::ListBox* grid, int row, int column);
     // Types into one cell of the day grid and stores it with Return.
     static void typeCell(platform::ListBox* grid, int row, int column, const QString& text);
     // Closes the editor with its close box.

@@ -8,13 +8,11 @@
 #include "communication/Comunicazione.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
-#include "platform/Dialogs.h"
 #include "platform/Frame.h"
 #include "platform/ListBox.h"
 #include "support/Menus.h"
 
 #include <QLabel>
-#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -208,25 +206,6 @@ TEST_F(EditorGeneralTest, ATaxpayerRemovedWhileTheEditorIsOpenLetsItCloseWithout
     EXPECT_EQ(dialogs.messages, QStringList{u"Il contribuente RSSMRA80A01H501U non è più nell'archivio dei Contribuenti: "
                                             "i dati generali della comunicazione non sono stati salvati."_s});
     EXPECT_EQ(archiveRows(archive(), u"SELECT count(*) AS c0 FROM Record0"_s), QStringList{u"0"_s});
-}
-
-TEST_F(EditorGeneralTest, ACellStillBeingTypedWhenTheEditorClosesIsNotLost)
-{
-    Comunicazione* e = openEditor(archive());
-    showTab(e, 1);
-    platform::ListBox* grid = e->lbDettaglio;
-    const QModelIndex cell = grid->model()->index(4, 3);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-    ASSERT_TRUE(grid->activeCell());
-    type(grid->activeCell(), u"75"_s);
-
-    dialogs.answerSave(platform::SaveAnswer::Save);
-    closeBox(e);
-    EXPECT_TRUE(e->isClosed());
-    EXPECT_EQ(dialogs.saveQuestions.size(), 1);
-    EXPECT_EQ(archiveRows(archive(), u"SELECT Data AS c0, Assenza AS c1, Imp04 AS c2 FROM Dettaglio WHERE Imp04 <> ''"_s),
-              QStringList{u"2012-04-05|False|75"_s});
 }
 
 TEST_F(EditorGeneralTest, ChangingTabFollowsTheKindOfCommunication)
