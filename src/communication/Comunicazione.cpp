@@ -381,8 +381,7 @@ void Comunicazione::pmContrib_Open()
 
 void Comunicazione::pmMese_Open()
 {
-    for (const QString& month : {u"Gennaio"_s, u"Febbraio"_s, u"Marzo"_s, u"Aprile"_s, u"Maggio"_s, u"Giugno"_s,
-                                 u"Luglio"_s, u"Agosto"_s, u"Settembre"_s, u"Ottobre"_s, u"Novembre"_s, u"Dicembre"_s})
+    for (const QString& month : communication::monthNames())
         pmMese->addRow(month);
     pmMese->setListIndex(m_mese >= 0 && m_mese < pmMese->count() ? m_mese : -1);
 }

@@ -4,10 +4,6 @@ using namespace Qt::StringLiterals;
 
 namespace communicationtest {
 
-namespace {
-platform::SqlValues bound(const QVariantList& values) { return {values.begin(), values.end()}; }
-} // namespace
-
 void RegistryFixture::SetUp()
 {
     contrib.setDatabaseFile(folder.file(u"Contribuenti.rsd"_s));
@@ -21,29 +17,6 @@ void RegistryFixture::SetUp()
                                 "AssIDREA TEXT, NumProvCCIAA TEXT, Comune TEXT, Prov TEXT, Indirizzo TEXT, "
                                 "Eccez TEXT, Ventilaz TEXT)"_s));
     ASSERT_TRUE(interm.execute(u"CREATE TABLE Intermediari (CodFisc TEXT UNIQUE, Numero TEXT)"_s));
-}
-
-qint64 RegistryFixture::exec(platform::Database& db, const QString& sql, const QVariantList& values)
-{
-    EXPECT_TRUE(db.execute(sql, bound(values))) << db.errorMessage().toStdString();
-    const qint64 id = db.lastRowId();
-    EXPECT_TRUE(db.commit());
-    return id;
-}
-
-QStringList RegistryFixture::rows(platform::Database& db, const QString& sql, const QVariantList& values)
-{
-    QStringList result;
-    auto rs = db.select(sql, bound(values));
-    if (!rs)
-        return {u"<query failed>"_s};
-    for (; !rs->eof(); rs->moveNext()) {
-        QStringList columns;
-        for (int i = 0; rs->hasField(u"c%1"_s.arg(i)); ++i)
-            columns << rs->fieldText(u"c%1"_s.arg(i));
-        result << columns.join(u'|');
-    }
-    return result;
 }
 
 qint64 RegistryFixture::addTaxpayer(const QString& code, const QString& surnameOrCompany, const QString& name)

@@ -3,6 +3,7 @@
 #include "communication/Archive.h"
 #include "platform/Database.h"
 
+#include "support/DatabaseRows.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
@@ -20,10 +21,14 @@ class RegistryFixture : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    // Runs a statement with bound values and commits; returns the last inserted row id.
-    static qint64 exec(platform::Database& db, const QString& sql, const QVariantList& values = {});
-    // The rows of a query, each as its columns (c0, c1, ...) joined by "|".
-    static QStringList rows(platform::Database& db, const QString& sql, const QVariantList& values = {});
+    static qint64 exec(platform::Database& db, const QString& sql, const QVariantList& values = {})
+    {
+        return testsupport::exec(db, sql, values);
+    }
+    static QStringList rows(platform::Database& db, const QString& sql, const QVariantList& values = {})
+    {
+        return testsupport::rows(db, sql, values);
+    }
 
     // A person or a company (by the code's length) and a place of it; both return row ids.
     qint64 addTaxpayer(const QString& code, const QString& surnameOrCompany, const QString& name = {});

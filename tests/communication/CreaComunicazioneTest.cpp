@@ -12,6 +12,7 @@
 #include "platform/ListBox.h"
 
 #include "support/AppFixture.h"
+#include "support/DatabaseRows.h"
 #include "support/Menus.h"
 
 #include <QAbstractItemView>
@@ -90,14 +91,7 @@ protected:
 
     static platform::Database& contrib() { return *App::instance().dbContrib; }
 
-    static qint64 exec(const QString& sql, const QVariantList& values = {})
-    {
-        EXPECT_TRUE(contrib().execute(sql, platform::SqlValues(values.begin(), values.end())))
-            << contrib().errorMessage().toStdString();
-        const qint64 id = contrib().lastRowId();
-        EXPECT_TRUE(contrib().commit());
-        return id;
-    }
+    static qint64 exec(const QString& sql, const QVariantList& values = {}) { return testsupport::exec(contrib(), sql, values); }
 
     // A taxpayer with every name column filled: which of them the window shows is its choice.
     static qint64 addTaxpayer(const QString& code, const QString& surname, const QString& name, const QString& company)

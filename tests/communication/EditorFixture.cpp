@@ -18,10 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace editortest {
 
-namespace {
-platform::SqlValues bound(const QVariantList& values) { return {values.begin(), values.end()}; }
-} // namespace
-
 void EditorFixture::SetUp()
 {
     AppFixture::SetUp();
@@ -52,37 +48,6 @@ Comunicazione* EditorFixture::openEditor(const QString& file, const QString& cod
     // Focus moves on clicks, as on a desktop, only in the active window.
     QApplication::setActiveWindow(platform::Frame::instance());
     return editor;
-}
-
-qint64 EditorFixture::exec(platform::Database& db, const QString& sql, const QVariantList& values)
-{
-    EXPECT_TRUE(db.execute(sql, bound(values))) << db.errorMessage().toStdString();
-    const qint64 id = db.lastRowId();
-    EXPECT_TRUE(db.commit());
-    return id;
-}
-
-QStringList EditorFixture::rows(platform::Database& db, const QString& sql, const QVariantList& values)
-{
-    QStringList result;
-    auto rs = db.select(sql, bound(values));
-    if (!rs)
-        return {u"<query failed: "_s + db.errorMessage() + u'>'};
-    for (; !rs->eof(); rs->moveNext()) {
-        QStringList columns;
-        for (int i = 0; rs->hasField(u"c%1"_s.arg(i)); ++i)
-            columns << rs->fieldText(u"c%1"_s.arg(i));
-        result << columns.join(u'|');
-    }
-    return result;
-}
-
-QStringList EditorFixture::archiveRows(const QString& file, const QString& sql)
-{
-    platform::Database db(file);
-    if (!db.connect())
-        return {u"<cannot open>"_s};
-    return rows(db, sql);
 }
 
 void EditorFixture::click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }

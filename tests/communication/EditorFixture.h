@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/AppFixture.h"
+#include "support/DatabaseRows.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -34,12 +35,15 @@ protected:
                               int month = 3, int year = 2012);
     QString archive(const QString& name = QStringLiteral("aprile.arcqv")) const { return folder.file(name); }
 
-    // Runs a statement with bound values and commits; returns the last inserted row id.
-    static qint64 exec(platform::Database& db, const QString& sql, const QVariantList& values = {});
-    // The rows of a query, each as its columns (c0, c1, ...) joined by "|".
-    static QStringList rows(platform::Database& db, const QString& sql, const QVariantList& values = {});
-    // The same on an archive file, through a connection of its own.
-    static QStringList archiveRows(const QString& file, const QString& sql);
+    static qint64 exec(platform::Database& db, const QString& sql, const QVariantList& values = {})
+    {
+        return testsupport::exec(db, sql, values);
+    }
+    static QStringList rows(platform::Database& db, const QString& sql, const QVariantList& values = {})
+    {
+        return testsupport::rows(db, sql, values);
+    }
+    static QStringList archiveRows(const QString& file, const QString& sql) { return testsupport::fileRows(file, sql); }
 
     // What a user does.
     static void click(QWidget* widget);

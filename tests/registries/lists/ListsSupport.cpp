@@ -11,10 +11,6 @@
 
 namespace liststest {
 
-namespace {
-platform::SqlValues bound(const QVariantList& values) { return {values.begin(), values.end()}; }
-} // namespace
-
 void ListsFixture::SetUp()
 {
     AppFixture::SetUp();
@@ -24,28 +20,6 @@ void ListsFixture::SetUp()
 
 platform::Database& ListsFixture::interm() { return *App::instance().dbInterm; }
 platform::Database& ListsFixture::contrib() { return *App::instance().dbContrib; }
-
-void ListsFixture::exec(platform::Database& db, const QString& sql, const QVariantList& values)
-{
-    ASSERT_TRUE(db.execute(sql, bound(values))) << db.errorMessage().toStdString();
-    ASSERT_TRUE(db.commit());
-}
-
-QStringList ListsFixture::rows(platform::Database& db, const QString& sql, const QVariantList& values)
-{
-    QStringList result;
-    auto rs = db.select(sql, bound(values));
-    if (!rs)
-        return {QStringLiteral("<query failed>")};
-    // Columns are read by name: the queries of the tests name them as c0, c1, ...
-    for (; !rs->eof(); rs->moveNext()) {
-        QStringList columns;
-        for (int i = 0; rs->hasField(QStringLiteral("c%1").arg(i)); ++i)
-            columns << rs->fieldText(QStringLiteral("c%1").arg(i));
-        result << columns.join(QLatin1Char('|'));
-    }
-    return result;
-}
 
 QStringList ListsFixture::shown(const platform::ListBox* list)
 {

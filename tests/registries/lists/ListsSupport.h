@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/AppFixture.h"
+#include "support/DatabaseRows.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -24,10 +25,14 @@ protected:
     platform::Database& interm();
     platform::Database& contrib();
 
-    // Runs a statement with bound values and commits it.
-    static void exec(platform::Database& db, const QString& sql, const QVariantList& values = {});
-    // The rows of a query, each as its columns joined by "|".
-    static QStringList rows(platform::Database& db, const QString& sql, const QVariantList& values = {});
+    static void exec(platform::Database& db, const QString& sql, const QVariantList& values = {})
+    {
+        testsupport::exec(db, sql, values);
+    }
+    static QStringList rows(platform::Database& db, const QString& sql, const QVariantList& values = {})
+    {
+        return testsupport::rows(db, sql, values);
+    }
 
     // Whatever the list shows, one "code|text" per row.
     static QStringList shown(const platform::ListBox* list);
