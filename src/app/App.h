@@ -44,6 +44,7 @@ public:
     bool ArchivioContribuenti_Action();
     bool ArchivioIntermediari_Action();
     bool ComunicazioniApri_Action();
+    bool ComunicazioniEsporta_Action();
     bool ArchivioInfosuQuorvel_Action();
     bool HelpQuorvelLeggimi_Action();
     // Binds the commands to their menu items by name.
