@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -370,9 +371,12 @@ TEST_F(EsportaTest, TheWindowIsBuiltAsDesigned)
     EXPECT_TRUE(dialogs.fileDialogs.isEmpty());
     EXPECT_TRUE(isOpen(e));
 
-    // The tab order of the table, once "Esporta" can take the focus.
+    // The archive alone does not enable "Esporta"; with both files chosen the tab order of the
+    // controls is that of the window's design.
     browseArchive(e, folder.file(u"a.arcqv"_s));
+    EXPECT_FALSE(e->pbEsporta->isEnabled());
     browseFile(e, output());
+    ASSERT_TRUE(e->pbEsporta->isEnabled());
     e->efArchivio->setFocus();
     std::vector<QString> order{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 4; ++i) {
@@ -413,7 +417,7 @@ TEST_F(EsportaTest, BrowsingFillsTheFieldsAndACancelledDialogKeepsTheEarlierChoi
     EXPECT_TRUE(e->efArchivio->text().isEmpty());
     EXPECT_FALSE(e->pbEsporta->isEnabled());
 
-    // One field alone does not enable "Esporta", whichever it is.
+    // The telematic file alone does not enable "Esporta".
     browseFile(e, output(u"vecchio.grd00"_s));
     EXPECT_EQ(e->efFileTel->text(), output(u"vecchio.grd00"_s));
     EXPECT_FALSE(e->pbEsporta->isEnabled());
