@@ -45,6 +45,7 @@ public:
     bool ArchivioIntermediari_Action();
     bool ComunicazioniNuova_Action();
     bool ComunicazioniApri_Action();
+    bool ComunicazioniEsporta_Action();
     bool ArchivioInfosuQuorvel_Action();
     bool HelpQuorvelLeggimi_Action();
     // Binds the commands to their menu items by name.

@@ -8,6 +8,7 @@
 #include "communication/Checks.h"
 #include "communication/Comunicazione.h"
 #include "communication/CreaComunicazione.h"
+#include "export/Esporta.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 
@@ -22,6 +23,7 @@ void App::AddMenuHandlers()
     bar->bind(QStringLiteral("ArchivioIntermediari"), [this] { return ArchivioIntermediari_Action(); });
     bar->bind(QStringLiteral("ComunicazioniNuova"), [this] { return ComunicazioniNuova_Action(); });
     bar->bind(QStringLiteral("ComunicazioniApri"), [this] { return ComunicazioniApri_Action(); });
+    bar->bind(QStringLiteral("ComunicazioniEsporta"), [this] { return ComunicazioniEsporta_Action(); });
     bar->bind(QStringLiteral("ArchivioInfosuQuorvel"), [this] { return ArchivioInfosuQuorvel_Action(); });
     bar->bind(QStringLiteral("HelpQuorvelLeggimi"), [this] { return HelpQuorvelLeggimi_Action(); });
 }
@@ -89,5 +91,11 @@ bool App::ComunicazioniApri_Action()
     mese = header->data.month;
     anno = static_cast<int>(communication::leadingNumber(header->data.year));
     Comunicazione::instance()->Show();
+    return false;
+}
+
+bool App::ComunicazioniEsporta_Action()
+{
+    Esporta::instance()->Show();
     return false;
 }

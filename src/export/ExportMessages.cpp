@@ -230,6 +230,8 @@ QString refused(const QString& reason)
     return reason + u"\n\nIl file telematico non è stato creato."_s;
 }
 
+QString fileCreated() { return u"Il file telematico è stato creato"_s; }
+
 QString fileNotCreated(const QString& path)
 {
     return u"Il file telematico «%1» non si può creare: la cartella non esiste o non vi si può "

@@ -64,6 +64,8 @@ QString remedyCommunication();
 // A refusal for what the archives hold: `reason` and that no telematic file was made.
 QString refused(const QString& reason);
 
+// The telematic file is complete and in place.
+QString fileCreated();
 // The telematic file. An empty path: the file being written, without a name.
 QString fileNotCreated(const QString& path);
 QString fileNotWritten(const QString& path);

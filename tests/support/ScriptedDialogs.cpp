@@ -6,6 +6,13 @@ ScriptedDialogs::ScriptedDialogs() { platform::Dialogs::setProvider(this); }
 
 ScriptedDialogs::~ScriptedDialogs() { platform::Dialogs::setProvider(nullptr); }
 
+void ScriptedDialogs::message(const QString& text)
+{
+    messages << text;
+    if (onMessage)
+        onMessage(text);
+}
+
 bool ScriptedDialogs::confirmCaution(const QString& text)
 {
     confirmations << text;

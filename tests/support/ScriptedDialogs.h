@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace testsupport {
 
@@ -25,8 +26,10 @@ public:
     QStringList saveQuestions; // "save the changes?" questions, in order
     QStringList fileDialogs;   // "open|title|filter" or "save|title|filter|suggested"
     int unexpected = 0;
+    // Run as each message box is shown, after it is recorded: what stands on the screen behind it.
+    std::function<void(const QString&)> onMessage;
 
-    void message(const QString& text) override { messages << text; }
+    void message(const QString& text) override;
     bool confirmCaution(const QString& text) override;
     platform::SaveAnswer askToSave(const QString& text) override;
     QString openFile(const platform::FileType& type, const QString& title) override;
