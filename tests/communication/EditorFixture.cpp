@@ -102,10 +102,11 @@ platform::TextField* EditorFixture::openCell(platform::ListBox* grid, int row, i
 {
     const QModelIndex index = grid->model()->index(row, column);
     grid->scrollTo(index);
-    // Through the window system, as a real double-click comes: a double-click event sent to the
-    // viewport alone, without its presses, opens no editor.
-    QWidget* top = grid->window();
-    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, grid->viewport()->mapTo(top, grid->visualRect(index).center()));
+    // A real double-click: the first click picks the cell, the second opens it (a double-click
+    // event alone, without the presses before it, opens nothing).
+    const QPoint at = grid->visualRect(index).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(grid->activeCell()) << "no cell editor at " << row << "," << column;
     return grid->activeCell();
 }
@@ -119,6 +120,6 @@ void EditorFixture::typeCell(platform::ListBox* grid, int row, int column, const
         << "the cell holds " << grid->cell(row, column).toStdString();
 }
 
-void EditorFixture::closeBox(Comunicazione* editor) { editor->subWindow()->close(); }
+void EditorFixture::closeBox(platform::Window* window) { window->subWindow()->close(); }
 
 } // namespace editortest

@@ -9,6 +9,7 @@
 namespace platform {
 class Database;
 class ListBox;
+class Window;
 class PopupMenu;
 class TextField;
 } // namespace platform
@@ -56,8 +57,8 @@ protected:
     static platform::TextField* openCell(platform::ListBox* grid, int row, int column);
     // Types into one cell of the day grid and stores it with Return.
     static void typeCell(platform::ListBox* grid, int row, int column, const QString& text);
-    // Closes the editor with its close box.
-    static void closeBox(Comunicazione* editor);
+    // Closes a window with its close box.
+    static void closeBox(platform::Window* window);
 
     qint64 person = 0;
     qint64 roma = 0, milano = 0, torino = 0;
