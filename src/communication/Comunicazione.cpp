@@ -36,38 +36,6 @@ constexpr int kPlacesTab = 1;
 
 const QString kInvioDiretto = u"Invio telematico diretto"_s;
 
-QLabel* label(QWidget* page, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, page);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    return l;
-}
-
-platform::PopupMenu* popup(QWidget* page, const char* name)
-{
-    auto* p = new platform::PopupMenu(page);
-    p->setObjectName(QString::fromLatin1(name));
-    return p;
-}
-
-platform::TextField* field(QWidget* page, const char* name, const QString& mask, int limit)
-{
-    auto* f = new platform::TextField(page);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setMask(mask);
-    f->setLimitText(limit);
-    return f;
-}
-
-QPushButton* button(QWidget* page, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, page);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 Comunicazione* Comunicazione::instance() { return platform::instanceOf<Comunicazione>(); }
@@ -102,57 +70,57 @@ Comunicazione::Comunicazione() : WorkingWindow(u"Comunicazione"_s, 663, 449)
         TabPanel1->place(control, page, left, top, width, height);
     };
 
-    StaticText1 = label(general, "StaticText1", u"Contribuente"_s);
+    StaticText1 = platform::newLabel(general, "StaticText1", u"Contribuente"_s);
     put(StaticText1, kGeneralTab, 49, 61, 184, 20);
-    pmContrib = popup(general, "pmContrib");
+    pmContrib = platform::newPopupMenu(general, "pmContrib");
     put(pmContrib, kGeneralTab, 245, 61, 345, 20);
     pmContrib->setEnabled(false);
 
-    StaticText2 = label(general, "StaticText2", u"Tipo di Comunicazione"_s);
+    StaticText2 = platform::newLabel(general, "StaticText2", u"Tipo di Comunicazione"_s);
     put(StaticText2, kGeneralTab, 49, 93, 184, 20);
-    pmTipo = popup(general, "pmTipo");
+    pmTipo = platform::newPopupMenu(general, "pmTipo");
     put(pmTipo, kGeneralTab, 245, 93, 345, 20);
     for (const QString& kind : {u"0 - Invio ordinario"_s, u"1 - Adesione alla trasmissione telematica"_s,
                                 u"2 - Revoca alla trasmissione telematica"_s, u"3 - Invio sostitutivo"_s})
         pmTipo->addRow(kind);
     pmTipo->setListIndex(0);
 
-    stData = label(general, "stData", u"Data"_s);
+    stData = platform::newLabel(general, "stData", u"Data"_s);
     put(stData, kGeneralTab, 49, 125, 184, 20);
     stData->setEnabled(false);
-    efData = field(general, "efData", u"99/99/9999"_s, 10);
+    efData = platform::newTextField(general, "efData", u"99/99/9999"_s, 10);
     put(efData, kGeneralTab, 245, 125, 103, 22);
     efData->setEnabled(false);
 
-    stProt = label(general, "stProt", u"Protocollo telematico da sostituire\n"_s);
+    stProt = platform::newLabel(general, "stProt", u"Protocollo telematico da sostituire\n"_s);
     put(stProt, kGeneralTab, 49, 159, 190, 33);
     stProt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     stProt->setWordWrap(true);
     stProt->setEnabled(false);
-    efProtSost = field(general, "efProtSost", u"99999999999999999"_s, 17);
+    efProtSost = platform::newTextField(general, "efProtSost", u"99999999999999999"_s, 17);
     put(efProtSost, kGeneralTab, 245, 159, 206, 22);
     efProtSost->setEnabled(false);
 
-    stPeriodo = label(general, "stPeriodo", u"Periodo di riferimento"_s);
+    stPeriodo = platform::newLabel(general, "stPeriodo", u"Periodo di riferimento"_s);
     put(stPeriodo, kGeneralTab, 49, 193, 184, 20);
-    pmMese = popup(general, "pmMese");
+    pmMese = platform::newPopupMenu(general, "pmMese");
     put(pmMese, kGeneralTab, 245, 193, 108, 20);
     pmMese->setEnabled(false);
-    pmAnno = popup(general, "pmAnno");
+    pmAnno = platform::newPopupMenu(general, "pmAnno");
     put(pmAnno, kGeneralTab, 371, 193, 80, 20);
     pmAnno->setEnabled(false);
 
-    StaticText3 = label(general, "StaticText3", u"Intermediario"_s);
+    StaticText3 = platform::newLabel(general, "StaticText3", u"Intermediario"_s);
     put(StaticText3, kGeneralTab, 49, 257, 184, 20);
-    pmIntermed = popup(general, "pmIntermed");
+    pmIntermed = platform::newPopupMenu(general, "pmIntermed");
     put(pmIntermed, kGeneralTab, 245, 257, 345, 20);
     pmIntermed->addRow(kInvioDiretto);
     pmIntermed->setListIndex(0);
 
-    stImpegno = label(general, "stImpegno", u"Impegno"_s);
+    stImpegno = platform::newLabel(general, "stImpegno", u"Impegno"_s);
     put(stImpegno, kGeneralTab, 49, 289, 184, 20);
     stImpegno->setEnabled(false);
-    pmImpegno = popup(general, "pmImpegno");
+    pmImpegno = platform::newPopupMenu(general, "pmImpegno");
     put(pmImpegno, kGeneralTab, 245, 290, 345, 20);
     for (const QString& row : {QString(), u"1 = Comunicazione predisposta dal contribuente"_s,
                                u"2 = Comunicazione predisposta da chi effettua l'invio"_s})
@@ -160,10 +128,10 @@ Comunicazione::Comunicazione() : WorkingWindow(u"Comunicazione"_s, 663, 449)
     pmImpegno->setListIndex(0);
     pmImpegno->setEnabled(false);
 
-    stDataImp = label(general, "stDataImp", u"Data dell'impegno"_s);
+    stDataImp = platform::newLabel(general, "stDataImp", u"Data dell'impegno"_s);
     put(stDataImp, kGeneralTab, 49, 322, 184, 20);
     stDataImp->setEnabled(false);
-    efDataImp = field(general, "efDataImp", u"99/99/9999"_s, 10);
+    efDataImp = platform::newTextField(general, "efDataImp", u"99/99/9999"_s, 10);
     put(efDataImp, kGeneralTab, 245, 322, 103, 22);
     efDataImp->setEnabled(false);
 
@@ -189,9 +157,9 @@ Comunicazione::Comunicazione() : WorkingWindow(u"Comunicazione"_s, 663, 449)
     lbDettaglio->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lbDettaglio->setVisible(false);
 
-    PushButton1 = button(places, "PushButton1", u"Salva"_s);
+    PushButton1 = platform::newPushButton(places, "PushButton1", u"Salva"_s);
     put(PushButton1, kPlacesTab, 536, 383, 80, 22);
-    PushButton2 = button(places, "PushButton2", u"Carica"_s);
+    PushButton2 = platform::newPushButton(places, "PushButton2", u"Carica"_s);
     put(PushButton2, kPlacesTab, 425, 383, 80, 22);
     PushButton2->setVisible(false);
     PushButton2->setEnabled(false);
@@ -388,8 +356,8 @@ void Comunicazione::pmMese_Open()
 
 void Comunicazione::pmAnno_Open()
 {
-    for (int year = platform::Clock::today().year(); year >= 2009; --year)
-        pmAnno->addRow(QString::number(year));
+    for (const QString& year : communication::yearsUpTo(platform::Clock::today().year()))
+        pmAnno->addRow(year);
     pmAnno->setListIndex(Module1::CercaNome(QString::number(m_anno), *pmAnno));
 }
 

@@ -10,51 +10,29 @@
 #include "platform/Dates.h"
 #include "platform/Dialogs.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The first year a communication can be made for.
-constexpr int kFirstYear = 2009;
-
-} // namespace
 
 CreaComunicazione* CreaComunicazione::instance() { return platform::instanceOf<CreaComunicazione>(); }
 
 CreaComunicazione::CreaComunicazione() : WorkingWindow(u"Crea Nuova Comunicazione"_s, 581, 139)
 {
-    StaticText1 = new QLabel(u"Contribuente"_s, this);
-    StaticText1->setObjectName(u"StaticText1"_s);
+    StaticText1 = platform::newLabel(this, "StaticText1", u"Contribuente"_s);
     StaticText1->setGeometry(20, 14, 184, 20);
-    StaticText1->setTextInteractionFlags(Qt::NoTextInteraction);
-
-    pmContrib1 = new platform::PopupMenu(this);
-    pmContrib1->setObjectName(u"pmContrib1"_s);
+    pmContrib1 = platform::newPopupMenu(this, "pmContrib1");
     pmContrib1->setGeometry(216, 14, 345, 20);
-
-    stPeriodo1 = new QLabel(u"Periodo di riferimento"_s, this);
-    stPeriodo1->setObjectName(u"stPeriodo1"_s);
+    stPeriodo1 = platform::newLabel(this, "stPeriodo1", u"Periodo di riferimento"_s);
     stPeriodo1->setGeometry(20, 46, 184, 20);
-    stPeriodo1->setTextInteractionFlags(Qt::NoTextInteraction);
-
-    pmMese1 = new platform::PopupMenu(this);
-    pmMese1->setObjectName(u"pmMese1"_s);
+    pmMese1 = platform::newPopupMenu(this, "pmMese1");
     pmMese1->setGeometry(216, 46, 108, 20);
-
-    pmAnno1 = new platform::PopupMenu(this);
-    pmAnno1->setObjectName(u"pmAnno1"_s);
+    pmAnno1 = platform::newPopupMenu(this, "pmAnno1");
     pmAnno1->setGeometry(342, 46, 80, 20);
 
-    PushButton1 = new QPushButton(u"Annulla"_s, this);
-    PushButton1->setObjectName(u"PushButton1"_s);
+    PushButton1 = platform::newPushButton(this, "PushButton1", u"Annulla"_s);
     PushButton1->setGeometry(20, 99, 80, 22);
     setCancelButton(PushButton1);
-
-    PushButton2 = new QPushButton(u"Salva"_s, this);
-    PushButton2->setObjectName(u"PushButton2"_s);
+    PushButton2 = platform::newPushButton(this, "PushButton2", u"Salva"_s);
     PushButton2->setGeometry(481, 99, 80, 22);
     setDefaultButton(PushButton2);
 
@@ -93,8 +71,8 @@ void CreaComunicazione::pmMese1_Open()
 
 void CreaComunicazione::pmAnno1_Open()
 {
-    for (int year = platform::Clock::today().year(); year >= kFirstYear; --year)
-        pmAnno1->addRow(QString::number(year));
+    for (const QString& year : communication::yearsUpTo(platform::Clock::today().year()))
+        pmAnno1->addRow(year);
     pmAnno1->setListIndex(0);
 }
 

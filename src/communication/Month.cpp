@@ -11,6 +11,16 @@ const QStringList& monthNames()
     return names;
 }
 
+QStringList yearsUpTo(int currentYear)
+{
+    // The daily takings were first sent in 2009.
+    constexpr int kFirstYear = 2009;
+    QStringList years;
+    for (int year = currentYear; year >= kFirstYear; --year)
+        years << QString::number(year);
+    return years;
+}
+
 std::vector<QDate> daysOfMonth(int month, int year)
 {
     std::vector<QDate> days;

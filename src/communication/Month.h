@@ -12,6 +12,10 @@ namespace communication {
 // The Italian names of the months, "Gennaio" first.
 const QStringList& monthNames();
 
+// The years a communication can be made for, as decimal texts: from `currentYear` down to 2009
+// (none when `currentYear` is earlier).
+QStringList yearsUpTo(int currentYear);
+
 // Every day of the month, first to last; `month` counts from 0 for January.
 std::vector<QDate> daysOfMonth(int month, int year);
 

@@ -16,19 +16,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPushButton* button(QWidget* window, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, window);
-    b->setObjectName(QString::fromLatin1(name));
-    // No default button: Return presses none of them.
-    b->setAutoDefault(false);
-    return b;
-}
-
+// The user never types into the two paths: only the browse buttons fill them.
 platform::TextField* pathField(QWidget* window, const char* name)
 {
-    auto* field = new platform::TextField(window);
-    field->setObjectName(QString::fromLatin1(name));
+    platform::TextField* field = platform::newTextField(window, name);
     field->setReadOnly(true);
     return field;
 }
@@ -39,27 +30,25 @@ Esporta* Esporta::instance() { return platform::instanceOf<Esporta>(); }
 
 Esporta::Esporta() : WorkingWindow(u"Esporta"_s, 400, 252)
 {
-    StaticText1 = new QLabel(u"Archivio da Esportare:"_s, this);
-    StaticText1->setObjectName(u"StaticText1"_s);
+    StaticText1 = platform::newLabel(this, "StaticText1", u"Archivio da Esportare:"_s);
     StaticText1->setGeometry(20, 14, 260, 20);
 
     efArchivio = pathField(this, "efArchivio");
     efArchivio->setGeometry(20, 46, 260, 22);
 
-    pbSfoglia1 = button(this, "pbSfoglia1", u"Sfoglia..."_s);
+    pbSfoglia1 = platform::newPushButton(this, "pbSfoglia1", u"Sfoglia..."_s);
     pbSfoglia1->setGeometry(300, 46, 80, 22);
 
-    StaticText2 = new QLabel(u"Nome File Telematico:"_s, this);
-    StaticText2->setObjectName(u"StaticText2"_s);
+    StaticText2 = platform::newLabel(this, "StaticText2", u"Nome File Telematico:"_s);
     StaticText2->setGeometry(20, 80, 260, 20);
 
     efFileTel = pathField(this, "efFileTel");
     efFileTel->setGeometry(20, 112, 260, 22);
 
-    pbSfoglia2 = button(this, "pbSfoglia2", u"Sfoglia..."_s);
+    pbSfoglia2 = platform::newPushButton(this, "pbSfoglia2", u"Sfoglia..."_s);
     pbSfoglia2->setGeometry(300, 112, 80, 22);
 
-    pbEsporta = button(this, "pbEsporta", u"Esporta"_s);
+    pbEsporta = platform::newPushButton(this, "pbEsporta", u"Esporta"_s);
     pbEsporta->setGeometry(160, 146, 80, 22);
     pbEsporta->setEnabled(false);
 

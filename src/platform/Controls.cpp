@@ -3,6 +3,7 @@
 #include "platform/Mask.h"
 #include "platform/Window.h"
 
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 
@@ -129,6 +130,40 @@ void Label::setText(const QString& text)
 {
     QLabel::setText(text);
     repaint();
+}
+
+// --- Controls of a design -------------------------------------------------------------------
+
+QLabel* newLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+
+PopupMenu* newPopupMenu(QWidget* parent, const char* name)
+{
+    auto* popup = new PopupMenu(parent);
+    popup->setObjectName(QString::fromLatin1(name));
+    return popup;
+}
+
+TextField* newTextField(QWidget* parent, const char* name, const QString& mask, int limit)
+{
+    auto* field = new TextField(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setMask(mask);
+    field->setLimitText(limit);
+    return field;
+}
+
+QPushButton* newPushButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
 }
 
 } // namespace platform

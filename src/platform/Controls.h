@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QTabWidget>
 
+class QPushButton;
+
 namespace platform {
 
 // A text field with an entry mask and a length limit (an empty mask and a limit of 0 impose
@@ -97,5 +99,13 @@ public:
 
     void setText(const QString& text);
 };
+
+// The controls of a window's design, each made with the name by which the window and its
+// tests know it; the window then gives it its place. A label is not selectable; a push button
+// is pressed by Return only when it is its window's default button.
+QLabel* newLabel(QWidget* parent, const char* name, const QString& text);
+PopupMenu* newPopupMenu(QWidget* parent, const char* name);
+TextField* newTextField(QWidget* parent, const char* name, const QString& mask = QString(), int limit = 0);
+QPushButton* newPushButton(QWidget* parent, const char* name, const QString& caption);
 
 } // namespace platform

@@ -37,30 +37,19 @@ using namespace Qt::StringLiterals;
 using exporttest::entryAt;
 using exporttest::ExpectedRecord;
 using exporttest::sameRecords;
+using exporttest::Shown;
+using exporttest::kRecord0;
+using exporttest::kRecord1;
+using exporttest::kRecord2;
+using exporttest::kRecord3;
+using exporttest::kRecord9;
 
 namespace {
 
-const QString kRecord0 = u"Scrivo il Record 0..."_s;
-const QString kRecord1 = u"Scrivo il Record 1..."_s;
-const QString kRecord2 = u"Scrivo il Record 2..."_s;
-const QString kRecord3 = u"Scrivo il Record 3..."_s;
-const QString kRecord9 = u"Scrivo il Record 9..."_s;
 const QString kCreated = u"Il file telematico è stato creato"_s;
 
 const QString kPerson = u"VRDNNA75D45H501W"_s;
 const QString kIntermediary = u"BNCLGU60A01H501Z"_s;
-
-// What the window shows: the status line and the value of the progress bar.
-struct Shown {
-    QString status;
-    int value;
-    bool operator==(const Shown&) const = default;
-};
-
-void PrintTo(const Shown& shown, std::ostream* os)
-{
-    *os << '"' << shown.status.toStdString() << "\" " << shown.value;
-}
 
 // Records what the status line and the progress bar show each time either of them is painted,
 // that is what the user sees while the export runs without returning to the event loop. A

@@ -21,27 +21,16 @@ using exporttest::Databases;
 using exporttest::entryAt;
 using exporttest::ExpectedRecord;
 using exporttest::sameRecords;
+using exporttest::Shown;
+using exporttest::kRecord0;
+using exporttest::kRecord1;
+using exporttest::kRecord2;
+using exporttest::kRecord3;
+using exporttest::kRecord9;
 using telematic::ExportResult;
 using Outcome = telematic::ExportResult::Outcome;
 
 namespace {
-
-const QString kRecord0 = u"Scrivo il Record 0..."_s;
-const QString kRecord1 = u"Scrivo il Record 1..."_s;
-const QString kRecord2 = u"Scrivo il Record 2..."_s;
-const QString kRecord3 = u"Scrivo il Record 3..."_s;
-const QString kRecord9 = u"Scrivo il Record 9..."_s;
-
-struct Step {
-    QString status;
-    int value;
-    bool operator==(const Step&) const = default;
-};
-
-void PrintTo(const Step& step, std::ostream* os)
-{
-    *os << step.status.toStdString() << ' ' << step.value;
-}
 
 QByteArray contentOf(const QString& path)
 {
@@ -182,7 +171,7 @@ public:
     std::vector<int> values() const
     {
         std::vector<int> result;
-        for (const Step& step : steps)
+        for (const Shown& step : steps)
             result.push_back(step.value);
         return result;
     }
@@ -191,7 +180,7 @@ public:
     qint64 milano = 0;
     qint64 torino = 0;
     QByteArray bytes;
-    std::vector<Step> steps;
+    std::vector<Shown> steps;
     std::function<void()> onStep;  // run at each step, after it is recorded
     telematic::Progress progress = [this](const QString& status, int value) {
         steps.push_back({status, value});
@@ -271,7 +260,7 @@ TEST_F(exportDriver, StatusNamesEachRecordAsItIsWritten)
 
     ASSERT_TRUE(exportToMemory().written());
 
-    const std::vector<Step> expected{{kRecord0, 0},  {kRecord0, 20}, {kRecord1, 20}, {kRecord2, 20},
+    const std::vector<Shown> expected{{kRecord0, 0},  {kRecord0, 20}, {kRecord1, 20}, {kRecord2, 20},
                                      {kRecord2, 25}, {kRecord1, 25}, {kRecord3, 25}, {kRecord3, 30},
                                      {kRecord9, 30}, {kRecord9, 100}};
     EXPECT_EQ(steps, expected);
@@ -431,7 +420,7 @@ TEST_P(exportProgress, GrowsWithThePlacesAndNeverPassesTheEnd)
     ASSERT_TRUE(exportToMemory().written());
 
     // Per place: its record 1 and its records 2 at the value so far, then the new value.
-    std::vector<Step> expected{{kRecord0, 0}, {kRecord0, 20}};
+    std::vector<Shown> expected{{kRecord0, 0}, {kRecord0, 20}};
     int value = 20;
     for (int next : c.afterEachPlace) {
         expected.insert(expected.end(), {{kRecord1, value}, {kRecord2, value}, {kRecord2, next}});
@@ -562,7 +551,7 @@ TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
         EXPECT_EQ(contentOf(target), existing ? earlier : QByteArray());
         EXPECT_EQ(filesIn(output.path()),
                   existing ? QStringList{u"gennaio.grd00"_s} : QStringList{});
-        for (const Step& step : steps)
+        for (const Shown& step : steps)
             EXPECT_LT(step.value, 100);
     }
 }
@@ -778,7 +767,7 @@ TEST_F(exportDriver, DeviceThatRefusesTheWritesIsSaidSo)
     EXPECT_EQ(result.outcome, Outcome::Refused);
     EXPECT_TRUE(result.message.contains(u"La scrittura del file telematico non è riuscita"_s))
         << result.message.toStdString();
-    EXPECT_EQ(steps.back(), (Step{kRecord0, 0})) << "stopped at the first record";
+    EXPECT_EQ(steps.back(), (Shown{kRecord0, 0})) << "stopped at the first record";
 }
 
 } // namespace

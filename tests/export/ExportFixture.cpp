@@ -36,6 +36,11 @@ ExpectedRecord& ExpectedRecord::at(std::initializer_list<std::pair<int, QString>
     return *this;
 }
 
+void PrintTo(const Shown& shown, std::ostream* os)
+{
+    *os << '"' << shown.status.toStdString() << "\" " << shown.value;
+}
+
 ::testing::AssertionResult sameRecords(const QByteArray& actual,
                                        const std::vector<ExpectedRecord>& expected)
 {

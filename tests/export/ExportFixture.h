@@ -34,6 +34,21 @@ private:
     QByteArray m_bytes;
 };
 
+// The status line of the export while each record is written, as the user reads it.
+inline const QString kRecord0 = QStringLiteral("Scrivo il Record 0...");
+inline const QString kRecord1 = QStringLiteral("Scrivo il Record 1...");
+inline const QString kRecord2 = QStringLiteral("Scrivo il Record 2...");
+inline const QString kRecord3 = QStringLiteral("Scrivo il Record 3...");
+inline const QString kRecord9 = QStringLiteral("Scrivo il Record 9...");
+
+// What the export shows at one moment: its status line and the value of its progress bar.
+struct Shown {
+    QString status;
+    int value = 0;
+    bool operator==(const Shown&) const = default;
+};
+void PrintTo(const Shown& shown, std::ostream* os);
+
 // Checks that `actual` is exactly the given records, naming the record and the first position
 // that differs.
 ::testing::AssertionResult sameRecords(const QByteArray& actual,
