@@ -36,7 +36,10 @@
 using namespace Qt::StringLiterals;
 using exporttest::entryAt;
 using exporttest::ExpectedRecord;
+using exporttest::contentOf;
+using exporttest::filesIn;
 using exporttest::sameRecords;
+using exporttest::writeFile;
 using exporttest::Shown;
 using exporttest::kRecord0;
 using exporttest::kRecord1;
@@ -86,23 +89,6 @@ protected:
 private:
     QPointer<Esporta> m_window;
 };
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 communication::DayRow day(int dayOfFebruary, bool absent,
                           std::initializer_list<std::pair<communication::DayRow::Amount, QString>> amounts)

@@ -20,7 +20,10 @@ using exporttest::Columns;
 using exporttest::Databases;
 using exporttest::entryAt;
 using exporttest::ExpectedRecord;
+using exporttest::contentOf;
+using exporttest::filesIn;
 using exporttest::sameRecords;
+using exporttest::writeFile;
 using exporttest::Shown;
 using exporttest::kRecord0;
 using exporttest::kRecord1;
@@ -31,23 +34,6 @@ using telematic::ExportResult;
 using Outcome = telematic::ExportResult::Outcome;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 // The general records of the communication most tests export: ALFA COMMERCIO S.R.L., ordinary
 // sending for January 2013 through intermediary BNCLGU60A01H501Z with commitment 2 of

@@ -2,6 +2,9 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace exporttest {
@@ -34,6 +37,23 @@ ExpectedRecord& ExpectedRecord::at(std::initializer_list<std::pair<int, QString>
     for (const auto& [position, text] : fields)
         at(position, text);
     return *this;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 void PrintTo(const Shown& shown, std::ostream* os)

@@ -34,6 +34,12 @@ private:
     QByteArray m_bytes;
 };
 
+// A file's bytes (none when it cannot be read); writing a file whole; the files of a folder,
+// hidden ones included (a leftover temporary file shows).
+QByteArray contentOf(const QString& path);
+bool writeFile(const QString& path, const QByteArray& bytes);
+QStringList filesIn(const QString& folder);
+
 // The status line of the export while each record is written, as the user reads it.
 inline const QString kRecord0 = QStringLiteral("Scrivo il Record 0...");
 inline const QString kRecord1 = QStringLiteral("Scrivo il Record 1...");
