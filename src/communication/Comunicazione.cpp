@@ -46,7 +46,7 @@ bool Comunicazione::noneOpen()
     if (!open)
         return true;
     open->Show();
-    platform::Dialogs::message(u"È aperta la comunicazione "_s + QFileInfo(open->m_archivio).fileName()
+    platform::Dialogs::message(u"È aperta la comunicazione "_s + QFileInfo(open->m_archiveFile).fileName()
                                + u": chiuderla prima di crearne o aprirne un'altra."_s);
     return false;
 }
@@ -54,10 +54,10 @@ bool Comunicazione::noneOpen()
 Comunicazione::Comunicazione() : WorkingWindow(u"Comunicazione"_s, 663, 449)
 {
     const App& app = App::instance();
-    m_archivio = app.Archiviocorrente;
-    m_codFisc = app.CodFisc;
-    m_mese = app.mese;
-    m_anno = app.anno;
+    m_archiveFile = app.Archiviocorrente;
+    m_taxpayerCode = app.CodFisc;
+    m_month = app.mese;
+    m_year = app.anno;
 
     TabPanel1 = new platform::TabPanel(this);
     TabPanel1->setObjectName(u"TabPanel1"_s);
@@ -195,17 +195,17 @@ void Comunicazione::openControls()
 
 void Comunicazione::Event_Open()
 {
-    setWindowTitle(windowTitle() + u" - "_s + QFileInfo(m_archivio).fileName());
+    setWindowTitle(windowTitle() + u" - "_s + QFileInfo(m_archiveFile).fileName());
 
     // Without its taxpayer the communication could be neither checked nor closed.
     if (pmContrib->listIndex() < 0) {
-        abandonOpening(u"Il contribuente "_s + m_codFisc + u" di questa comunicazione non è più nell'archivio "
+        abandonOpening(u"Il contribuente "_s + m_taxpayerCode + u" di questa comunicazione non è più nell'archivio "
                                                           "dei Contribuenti: la comunicazione non può essere aperta."_s);
         return;
     }
 
-    dbComun = std::make_unique<communication::Archive>(m_archivio);
-    if (platform::fileExists(m_archivio)) {
+    dbComun = std::make_unique<communication::Archive>(m_archiveFile);
+    if (platform::fileExists(m_archiveFile)) {
         std::optional<communication::StoredHeader> header;
         if (!dbComun->open() || !dbComun->readHeader(header)) {
             DisplayDatabaseErrorComun();
@@ -221,7 +221,7 @@ void Comunicazione::Event_Open()
     // A new archive starts with every place of the taxpayer; without them it is not made.
     if (!AggiornaLuoghi()) {
         dbComun->close();
-        QFile::remove(m_archivio);
+        QFile::remove(m_archiveFile);
         abandonOpening(QString());
     }
 }
@@ -240,7 +240,7 @@ bool Comunicazione::CreateDatabaseFileComun()
     if (dbComun->create(FileTypes1::DBase()))
         return true;
     platform::Dialogs::message(u"Database Error\n\nThere was an error when creating the database.\n\n"_s
-                               + QDir::toNativeSeparators(m_archivio));
+                               + QDir::toNativeSeparators(m_archiveFile));
     abandonOpening(QString());
     return false;
 }
@@ -250,7 +250,7 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     const communication::GeneralData& d = header.data;
     App& app = App::instance();
     app.CodFisc = header.taxpayerCode;
-    m_codFisc = header.taxpayerCode;
+    m_taxpayerCode = header.taxpayerCode;
     // A value outside a popup's rows (a file not written here) selects no row.
     const auto row = [](platform::PopupMenu* popup, int index) { return index >= 0 && index < popup->count() ? index : -1; };
     pmTipo->setListIndex(row(pmTipo, d.kind));
@@ -258,10 +258,10 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     efProtSost->setText(d.replacedProtocol);
     pmMese->setListIndex(row(pmMese, d.month));
     app.mese = d.month;
-    m_mese = d.month;
+    m_month = d.month;
     pmAnno->setListIndex(Module1::CercaNome(d.year, *pmAnno));
     app.anno = static_cast<int>(communication::leadingNumber(d.year));
-    m_anno = app.anno;
+    m_year = app.anno;
     pmIntermed->setListIndex(Module1::CercaNome(d.intermediary, *pmIntermed));
     pmImpegno->setListIndex(row(pmImpegno, d.commitment));
     efDataImp->setText(d.commitmentDate);
@@ -284,9 +284,9 @@ bool Comunicazione::storeHeader()
 {
     if (!dbComun)
         return true;
-    const auto taxpayer = communication::findTaxpayer(*App::instance().dbContrib, m_codFisc);
+    const auto taxpayer = communication::findTaxpayer(*App::instance().dbContrib, m_taxpayerCode);
     if (!taxpayer) {
-        platform::Dialogs::message(u"Il contribuente "_s + m_codFisc
+        platform::Dialogs::message(u"Il contribuente "_s + m_taxpayerCode
                                    + u" non è più nell'archivio dei Contribuenti: i dati generali della "
                                      "comunicazione non sono stati salvati."_s);
         return true;
@@ -307,7 +307,7 @@ void Comunicazione::Event_Close()
 void Comunicazione::DisplayDatabaseErrorComun()
 {
     platform::Dialogs::message(u"Database Error: "_s + QString::number(dbComun->errorCode()) + u"\n\n"_s
-                               + dbComun->errorMessage() + u"\n\n"_s + QDir::toNativeSeparators(m_archivio));
+                               + dbComun->errorMessage() + u"\n\n"_s + QDir::toNativeSeparators(m_archiveFile));
 }
 
 communication::GeneralData Comunicazione::generalData() const
@@ -329,7 +329,7 @@ communication::GeneralData Comunicazione::generalData() const
 void Comunicazione::pmContrib_Open()
 {
     platform::Database& registry = *App::instance().dbContrib;
-    if (const auto taxpayer = communication::findTaxpayer(registry, m_codFisc)) {
+    if (const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode)) {
         pmContrib->addRow(taxpayer->text);
         pmContrib->setRowTag(pmContrib->count() - 1, taxpayer->id);
     }
@@ -351,14 +351,14 @@ void Comunicazione::pmMese_Open()
 {
     for (const QString& month : communication::monthNames())
         pmMese->addRow(month);
-    pmMese->setListIndex(m_mese >= 0 && m_mese < pmMese->count() ? m_mese : -1);
+    pmMese->setListIndex(m_month >= 0 && m_month < pmMese->count() ? m_month : -1);
 }
 
 void Comunicazione::pmAnno_Open()
 {
     for (const QString& year : communication::yearsUpTo(platform::Clock::today().year()))
         pmAnno->addRow(year);
-    pmAnno->setListIndex(Module1::CercaNome(QString::number(m_anno), *pmAnno));
+    pmAnno->setListIndex(Module1::CercaNome(QString::number(m_year), *pmAnno));
 }
 
 void Comunicazione::pmIntermed_Open()
@@ -539,7 +539,7 @@ void Comunicazione::CaricaDettaglio(qint64 idLuogo)
 void Comunicazione::riempigiorni()
 {
     std::vector<DayRow> month;
-    for (const QDate& day : communication::daysOfMonth(m_mese, m_anno)) {
+    for (const QDate& day : communication::daysOfMonth(m_month, m_year)) {
         DayRow row;
         row.date = day;
         month.push_back(row);
@@ -581,7 +581,7 @@ void Comunicazione::lbDettaglio_Open()
         lbDettaglio->setColumnType(column, platform::ListBox::ColumnType::TextField);
         lbDettaglio->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
-    lbDettaglio->setHeading(5, communication::ordinaryRateHeading(m_mese, m_anno));
+    lbDettaglio->setHeading(5, communication::ordinaryRateHeading(m_month, m_year));
 }
 
 void Comunicazione::lbDettaglio_CellGotFocus(int row, int column)

@@ -109,10 +109,10 @@ private:
     communication::GeneralData generalData() const;
 
     // What the editor works on, fixed when it opens.
-    QString m_archivio;
-    QString m_codFisc;
-    int m_mese = 0;
-    int m_anno = 0;
+    QString m_archiveFile;
+    QString m_taxpayerCode;
+    int m_month = 0;
+    int m_year = 0;
 
     // The place whose days the grid holds (its list row and id), and whether the grid holds
     // edits that are neither saved nor loaded.

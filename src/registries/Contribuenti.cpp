@@ -13,17 +13,17 @@ Contribuenti::Contribuenti()
                     QStringLiteral("Sei sicuro di voler eliminare il Contribuente "),
                     &App::ContribuentiModifica, &App::ContribuentiCF})
 {
-    lbContrib = lista();
+    lbContrib = listBox();
     connect(lbContrib, &platform::ListBox::Change, this, &Contribuenti::lbContrib_Change);
     connect(lbContrib, &platform::ListBox::DoubleClick, this, &Contribuenti::lbContrib_DoubleClick);
 }
 
-void Contribuenti::lbContrib_Change() { selezioneCambiata(); }
+void Contribuenti::lbContrib_Change() { selectionChanged(); }
 
-void Contribuenti::lbContrib_DoubleClick() { doppioClic(); }
+void Contribuenti::lbContrib_DoubleClick() { doubleClicked(); }
 
-std::vector<RegistryRow> Contribuenti::leggiRighe() { return TaxpayerStore::rows(*App::instance().dbContrib); }
+std::vector<RegistryRow> Contribuenti::readRows() { return TaxpayerStore::rows(*App::instance().dbContrib); }
 
-void Contribuenti::eliminaRecord(const QString& codice) { TaxpayerStore::remove(*App::instance().dbContrib, codice); }
+void Contribuenti::removeRecord(const QString& code) { TaxpayerStore::remove(*App::instance().dbContrib, code); }
 
-void Contribuenti::mostraScheda() { SchedaContribuenti::instance()->Show(); }
+void Contribuenti::showForm() { SchedaContribuenti::instance()->Show(); }

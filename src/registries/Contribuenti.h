@@ -14,9 +14,9 @@ public:
     void lbContrib_DoubleClick();
 
 protected:
-    std::vector<RegistryRow> leggiRighe() override;
-    void eliminaRecord(const QString& codice) override;
-    void mostraScheda() override;
+    std::vector<RegistryRow> readRows() override;
+    void removeRecord(const QString& code) override;
+    void showForm() override;
 
 private:
     friend Contribuenti* platform::instanceOf<Contribuenti>();

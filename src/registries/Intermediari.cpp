@@ -13,17 +13,17 @@ Intermediari::Intermediari()
                     QStringLiteral("Sei sicuro di voler eliminare l'intermediario "),
                     &App::IntermediariModifica, &App::IntermediariCF})
 {
-    lbIntermed = lista();
+    lbIntermed = listBox();
     connect(lbIntermed, &platform::ListBox::Change, this, &Intermediari::lbIntermed_Change);
     connect(lbIntermed, &platform::ListBox::DoubleClick, this, &Intermediari::lbIntermed_DoubleClick);
 }
 
-void Intermediari::lbIntermed_Change() { selezioneCambiata(); }
+void Intermediari::lbIntermed_Change() { selectionChanged(); }
 
-void Intermediari::lbIntermed_DoubleClick() { doppioClic(); }
+void Intermediari::lbIntermed_DoubleClick() { doubleClicked(); }
 
-std::vector<RegistryRow> Intermediari::leggiRighe() { return IntermediaryStore::rows(*App::instance().dbInterm); }
+std::vector<RegistryRow> Intermediari::readRows() { return IntermediaryStore::rows(*App::instance().dbInterm); }
 
-void Intermediari::eliminaRecord(const QString& codice) { IntermediaryStore::remove(*App::instance().dbInterm, codice); }
+void Intermediari::removeRecord(const QString& code) { IntermediaryStore::remove(*App::instance().dbInterm, code); }
 
-void Intermediari::mostraScheda() { SchedaIntermediari::instance()->Show(); }
+void Intermediari::showForm() { SchedaIntermediari::instance()->Show(); }

@@ -1,6 +1,7 @@
 #include "registries/RegistryList.h"
 
 #include "app/App.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/ListBox.h"
 
@@ -9,10 +10,10 @@
 
 namespace {
 
-QPushButton* pulsante(QWidget* parent, const QString& name, const QString& caption, int left)
+// The three buttons stand on one line below the list.
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
+    QPushButton* button = platform::newPushButton(parent, name, caption);
     button->setGeometry(left, 249, 80, 22);
     return button;
 }
@@ -22,25 +23,25 @@ QPushButton* pulsante(QWidget* parent, const QString& name, const QString& capti
 RegistryList::RegistryList(const RegistryListDesign& design)
     : WorkingWindow(design.title, 502, 289), m_design(design)
 {
-    m_lista = new platform::ListBox(this);
-    m_lista->setObjectName(design.listName);
-    m_lista->setGeometry(20, 14, 462, 210);
-    m_lista->setColumns(design.headings);
-    m_lista->setColumnWidths(QStringLiteral("40%,60%"));
-    m_lista->setShowGrid(false);
-    m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_lista->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_lista->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list = new platform::ListBox(this);
+    m_list->setObjectName(design.listName);
+    m_list->setGeometry(20, 14, 462, 210);
+    m_list->setColumns(design.headings);
+    m_list->setColumnWidths(QStringLiteral("40%,60%"));
+    m_list->setShowGrid(false);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    pbElimina = pulsante(this, QStringLiteral("pbElimina"), QStringLiteral("Elimina..."), 20);
-    pbNuovo = pulsante(this, QStringLiteral("pbNuovo"), QStringLiteral("Nuovo"), 211);
-    pbApri = pulsante(this, QStringLiteral("pbApri"), QStringLiteral("Apri"), 402);
+    pbElimina = button(this, "pbElimina", QStringLiteral("Elimina..."), 20);
+    pbNuovo = button(this, "pbNuovo", QStringLiteral("Nuovo"), 211);
+    pbApri = button(this, "pbApri", QStringLiteral("Apri"), 402);
     pbElimina->setEnabled(false);
     pbApri->setEnabled(false);
     setDefaultButton(pbApri);
 
-    setTabOrder(m_lista, pbElimina);
+    setTabOrder(m_list, pbElimina);
     setTabOrder(pbElimina, pbApri);
     setTabOrder(pbApri, pbNuovo);
 
@@ -53,51 +54,51 @@ void RegistryList::Event_Activate() { AggiornaLBox(); }
 
 void RegistryList::AggiornaLBox()
 {
-    m_lista->deleteAllRows();
-    for (const RegistryRow& riga : leggiRighe()) {
-        m_lista->addRow(riga.codice);
-        m_lista->setCell(m_lista->lastIndex(), 1, riga.testo);
+    m_list->deleteAllRows();
+    for (const RegistryRow& row : readRows()) {
+        m_list->addRow(row.code);
+        m_list->setCell(m_list->lastIndex(), 1, row.text);
     }
     // Emptying the list need not announce a change of selection: set the buttons here.
-    selezioneCambiata();
+    selectionChanged();
 }
 
-void RegistryList::selezioneCambiata()
+void RegistryList::selectionChanged()
 {
-    const bool selezionata = m_lista->listIndex() > -1;
+    const bool selezionata = m_list->listIndex() > -1;
     pbElimina->setEnabled(selezionata);
     pbApri->setEnabled(selezionata);
 }
 
-void RegistryList::doppioClic() { pbApri->click(); }
+void RegistryList::doubleClicked() { pbApri->click(); }
 
-QString RegistryList::codiceSelezionato() const { return m_lista->cell(m_lista->listIndex(), 0); }
+QString RegistryList::selectedCode() const { return m_list->cell(m_list->listIndex(), 0); }
 
 void RegistryList::pbApri_Action()
 {
-    if (m_lista->listIndex() < 0)
+    if (m_list->listIndex() < 0)
         return;
     App& app = App::instance();
-    app.*m_design.modifica = true;
-    app.*m_design.codice = codiceSelezionato();
-    mostraScheda();
+    app.*m_design.editsExisting = true;
+    app.*m_design.code = selectedCode();
+    showForm();
 }
 
 void RegistryList::pbNuovo_Action()
 {
-    App::instance().*m_design.modifica = false;
-    mostraScheda();
+    App::instance().*m_design.editsExisting = false;
+    showForm();
 }
 
 void RegistryList::pbElimina_Action()
 {
-    if (m_lista->listIndex() < 0)
+    if (m_list->listIndex() < 0)
         return;
     App& app = App::instance();
-    const QString codice = codiceSelezionato();
-    app.*m_design.codice = codice;
-    if (!platform::Dialogs::confirmCaution(m_design.deletePrompt + codice))
+    const QString code = selectedCode();
+    app.*m_design.code = code;
+    if (!platform::Dialogs::confirmCaution(m_design.deletePrompt + code))
         return;
-    eliminaRecord(codice);
+    removeRecord(code);
     AggiornaLBox();
 }

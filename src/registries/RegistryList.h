@@ -23,9 +23,9 @@ struct RegistryListDesign {
     // The confirmation before a deletion; the code follows it directly.
     QString deletePrompt;
     // The form opens the chosen record (true) or a new one (false).
-    bool App::*modifica;
+    bool App::*editsExisting;
     // The code of the record chosen by "Apri" or "Elimina...".
-    QString App::*codice;
+    QString App::*code;
 };
 
 // A list of the records of one registry by code, with "Elimina...", "Apri" and "Nuovo".
@@ -47,23 +47,23 @@ public:
 protected:
     explicit RegistryList(const RegistryListDesign& design);
 
-    platform::ListBox* lista() const { return m_lista; }
+    platform::ListBox* listBox() const { return m_list; }
     // The list's selection changed / it was double-clicked.
-    void selezioneCambiata();
-    void doppioClic();
+    void selectionChanged();
+    void doubleClicked();
 
     void Event_Activate() override;
 
     // The registry's rows in list order; none when the query fails.
-    virtual std::vector<RegistryRow> leggiRighe() = 0;
+    virtual std::vector<RegistryRow> readRows() = 0;
     // Deletes the record with this code, all of it or nothing; nothing when no record has it.
-    virtual void eliminaRecord(const QString& codice) = 0;
+    virtual void removeRecord(const QString& code) = 0;
     // Shows the form through its single instance.
-    virtual void mostraScheda() = 0;
+    virtual void showForm() = 0;
 
 private:
-    QString codiceSelezionato() const;
+    QString selectedCode() const;
 
-    platform::ListBox* m_lista;
+    platform::ListBox* m_list;
     RegistryListDesign m_design;
 };

@@ -4,6 +4,6 @@
 
 // One row of a registry list: the record's code and the text shown beside it.
 struct RegistryRow {
-    QString codice;
-    QString testo;
+    QString code;
+    QString text;
 };

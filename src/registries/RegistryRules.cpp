@@ -2,7 +2,7 @@
 
 #include "common/Module1.h"
 
-bool codiceFiscaleAccettato(const QString& code)
+bool isAcceptedRegistryCode(const QString& code)
 {
     if (code.size() == 16)
         return Module1::ControllaCF(code);
@@ -11,7 +11,7 @@ bool codiceFiscaleAccettato(const QString& code)
     return false;
 }
 
-QString messaggioErroreRegistrazione()
+QString registrySaveErrorMessage()
 {
     return QStringLiteral("Codice fiscale già presente o Errore di registrazione nel database!");
 }

@@ -274,8 +274,8 @@ void SchedaContribuenti::Event_Open()
     std::optional<StoredTaxpayer> stored = TaxpayerStore::load(*app.dbContrib, app.ContribuentiCF);
     if (!stored)
         return; // no longer in the registry: the form stays as for a new taxpayer
-    m_modifica = true;
-    m_codiceAperto = app.ContribuentiCF;
+    m_editsExisting = true;
+    m_openedCode = app.ContribuentiCF;
     showRecord(stored->record);
     pmSesso->setListIndex(Module1::CercaNome(stored->record.sesso, *pmSesso));
     idContrib = static_cast<int>(stored->id);
@@ -360,10 +360,10 @@ void SchedaContribuenti::pbOK_Action()
 
     platform::Database& db = *App::instance().dbContrib;
     const TaxpayerStore::SaveResult result =
-        m_modifica ? TaxpayerStore::update(db, m_codiceAperto, record) : TaxpayerStore::insert(db, record);
+        m_editsExisting ? TaxpayerStore::update(db, m_openedCode, record) : TaxpayerStore::insert(db, record);
     switch (result.outcome) {
     case SaveOutcome::Refused:
-        platform::Dialogs::message(messaggioErroreRegistrazione());
+        platform::Dialogs::message(registrySaveErrorMessage());
         return;
     case SaveOutcome::Gone:
         break; // deleted meanwhile: nothing to save to

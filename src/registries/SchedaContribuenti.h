@@ -78,6 +78,6 @@ private:
 
     // What the form was opened on, kept so that later hand-overs from the list cannot turn
     // the save to another taxpayer.
-    bool m_modifica = false;
-    QString m_codiceAperto;
+    bool m_editsExisting = false;
+    QString m_openedCode;
 };

@@ -61,27 +61,27 @@ void SchedaIntermediari::Event_Open()
     if (!app.IntermediariModifica)
         return;
     // A code that is no longer there leaves the form empty, as for a new intermediary.
-    const auto dati = IntermediaryStore::load(*app.dbInterm, app.IntermediariCF);
-    if (!dati)
+    const auto record = IntermediaryStore::load(*app.dbInterm, app.IntermediariCF);
+    if (!record)
         return;
-    m_modifica = true;
-    m_codice = app.IntermediariCF;
-    efCodFisc->setText(dati->codFisc);
-    efNum->setText(dati->numero);
+    m_editsExisting = true;
+    m_openedCode = app.IntermediariCF;
+    efCodFisc->setText(record->codFisc);
+    efNum->setText(record->numero);
 }
 
 void SchedaIntermediari::pbOK_Action()
 {
-    const IntermediaryRecord dati{efCodFisc->text(), efNum->text()};
-    if (!codiceFiscaleAccettato(dati.codFisc)) {
+    const IntermediaryRecord record{efCodFisc->text(), efNum->text()};
+    if (!isAcceptedRegistryCode(record.codFisc)) {
         platform::Dialogs::message(QStringLiteral("Errore nel Codice Fiscale"));
         return;
     }
     platform::Database& db = *App::instance().dbInterm;
-    const SaveOutcome esito = m_modifica ? IntermediaryStore::update(db, m_codice, dati)
-                                         : IntermediaryStore::insert(db, dati);
-    if (esito == SaveOutcome::Refused) {
-        platform::Dialogs::message(messaggioErroreRegistrazione());
+    const SaveOutcome outcome = m_editsExisting ? IntermediaryStore::update(db, m_openedCode, record)
+                                         : IntermediaryStore::insert(db, record);
+    if (outcome == SaveOutcome::Refused) {
+        platform::Dialogs::message(registrySaveErrorMessage());
         return;
     }
     // Saved, or the intermediary was deleted meanwhile and there is nothing left to update.

@@ -37,6 +37,6 @@ private:
     SchedaIntermediari();
 
     // Whether the form edits an existing intermediary, and that intermediary's code as loaded.
-    bool m_modifica = false;
-    QString m_codice;
+    bool m_editsExisting = false;
+    QString m_openedCode;
 };

@@ -88,7 +88,7 @@ bool insertPlaces(platform::Database& db, qint64 id, const TaxpayerRecord& r)
 
 QString checkTaxpayer(TaxpayerRecord& r)
 {
-    if (!codiceFiscaleAccettato(r.codFisc))
+    if (!isAcceptedRegistryCode(r.codFisc))
         return QStringLiteral("Errore nel Codice Fiscale");
 
     const bool person = r.codFisc.size() == kPersonCode;

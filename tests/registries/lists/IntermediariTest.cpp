@@ -361,7 +361,7 @@ TEST_F(IntermediariTest, FormOnACodeNoLongerThereOpensEmptyAsANewOne)
 
 TEST(RegistryRulesTest, CodeCheckAsksEachTestOnlyForItsLength)
 {
-    const auto codiceValido = codiceFiscaleAccettato;
+    const auto codiceValido = isAcceptedRegistryCode;
     EXPECT_TRUE(codiceValido(kPersona));
     EXPECT_TRUE(codiceValido(kSocieta));
     // Eleven valid digits padded to another length, or a valid code cut short, are refused.
