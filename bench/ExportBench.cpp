@@ -2,8 +2,10 @@
 // its records 2 or 3, record 9) through the driver, from real registry and archive databases,
 // beside its floor: a plain read of the same day rows.
 
+#include "communication/Archive.h"
 #include "export/ExportDriver.h"
 #include "platform/Database.h"
+#include "registries/RegistrySchema.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -39,21 +41,13 @@ struct Archive {
         contrib.createDatabaseFile();
         interm.createDatabaseFile();
         archive.createDatabaseFile();
-        contrib.execute(u"CREATE TABLE Contribuenti (CodFisc TEXT UNIQUE, Cognome TEXT, Nome TEXT, "
-                        "Sesso TEXT, DataNascita TEXT, ComunePF TEXT, ProvPF TEXT, Denominazione TEXT, "
-                        "ComunePNF TEXT, ProvPNF TEXT); "_s);
-        contrib.execute(u"CREATE TABLE Luoghi (IDContrib TEXT, ProvCCIAA TEXT, NumREA TEXT, "
-                        "ProgrREA TEXT, AssIDREA TEXT, NumProvCCIAA TEXT, Comune TEXT, Prov TEXT, "
-                        "Indirizzo TEXT, Eccez TEXT, Ventilaz TEXT);"_s);
-        interm.execute(u"CREATE TABLE Intermediari (CodFisc TEXT UNIQUE, Numero TEXT); "_s);
-        archive.execute(u"CREATE TABLE Record0 (Contrib TEXT, IdContrib INTEGER, Tipo INTEGER, "
-                        "DataOpz TEXT, Prot TEXT, Periodo INTEGER, Anno TEXT, Intermed TEXT, "
-                        "Impegno INTEGER, DataImp TEXT); "_s);
-        archive.execute(u"CREATE TABLE Luoghi (idLuogo INTEGER, Includi TEXT, Eccez TEXT, "
-                        "Ventilaz TEXT);"_s);
-        archive.execute(u"CREATE TABLE Dettaglio (idLuogo INTEGER, Data DATE, Assenza TEXT, "
-                        "ImpVV TEXT, Imp04 TEXT, Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, "
-                        "ImpRP TEXT);"_s);
+        const auto run = [](platform::Database& db, const QStringList& statements) {
+            for (const QString& statement : statements)
+                db.execute(statement);
+        };
+        run(contrib, RegistrySchema::taxpayerTables());
+        run(interm, RegistrySchema::intermediaryTables());
+        run(archive, communication::Archive::tableStatements());
 
         contrib.execute(u"INSERT INTO Contribuenti VALUES (?,?,?,?,?,?,?,?,?,?)"_s,
                         {u"01234567890"_s, QString(), QString(), QString(), QString(), QString(),

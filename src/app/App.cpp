@@ -3,6 +3,7 @@
 #include "app/MenuBar1.h"
 #include "platform/Dialogs.h"
 #include "platform/Frame.h"
+#include "registries/RegistrySchema.h"
 
 namespace {
 App* g_app = nullptr;
@@ -58,22 +59,9 @@ void App::Event_Close()
         dbInterm->close();
 }
 
-bool App::CreateDatabaseFileContrib()
-{
-    return createDatabaseFile(
-        *dbContrib,
-        {QStringLiteral("CREATE TABLE Contribuenti (CodFisc TEXT UNIQUE, Cognome TEXT, Nome TEXT, Sesso TEXT, "
-                        "DataNascita TEXT, ComunePF TEXT, ProvPF TEXT, Denominazione TEXT, ComunePNF TEXT, "
-                        "ProvPNF TEXT); "),
-         QStringLiteral("CREATE TABLE Luoghi (IDContrib TEXT, ProvCCIAA TEXT, NumREA TEXT, ProgrREA TEXT, "
-                        "AssIDREA TEXT, NumProvCCIAA TEXT, Comune TEXT, Prov TEXT, Indirizzo TEXT, Eccez TEXT, "
-                        "Ventilaz TEXT);")});
-}
+bool App::CreateDatabaseFileContrib() { return createDatabaseFile(*dbContrib, RegistrySchema::taxpayerTables()); }
 
-bool App::CreateDatabaseFileIntermed()
-{
-    return createDatabaseFile(*dbInterm, {QStringLiteral("CREATE TABLE Intermediari (CodFisc TEXT UNIQUE, Numero TEXT); ")});
-}
+bool App::CreateDatabaseFileIntermed() { return createDatabaseFile(*dbInterm, RegistrySchema::intermediaryTables()); }
 
 bool App::createDatabaseFile(platform::Database& db, const QStringList& statements)
 {

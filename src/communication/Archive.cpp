@@ -49,6 +49,18 @@ struct EditedRow {
 
 Archive::Archive(const QString& path) : m_db(path) {}
 
+const QStringList& Archive::tableStatements()
+{
+    static const QStringList statements{
+        u"CREATE TABLE Record0 (Contrib TEXT, IdContrib INTEGER, Tipo INTEGER, DataOpz TEXT, Prot TEXT, "
+        "Periodo INTEGER, Anno TEXT, Intermed TEXT, Impegno INTEGER, DataImp TEXT); "_s,
+        u"CREATE TABLE Luoghi (idLuogo INTEGER, Includi TEXT, Eccez TEXT, Ventilaz TEXT);"_s,
+        u"CREATE TABLE Dettaglio (idLuogo INTEGER, Data DATE, Assenza TEXT, ImpVV TEXT, Imp04 TEXT, "
+        "Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT);"_s,
+    };
+    return statements;
+}
+
 bool Archive::fail(const platform::Database& db)
 {
     m_errorCode = db.errorCode();
@@ -63,14 +75,7 @@ bool Archive::create(const platform::FileType& type)
     if (!m_db.createDatabaseFile())
         return fail(m_db);
     platform::setMacTypeAndCreator(path(), type.MacType, type.MacCreator);
-    const QString statements[] = {
-        u"CREATE TABLE Record0 (Contrib TEXT, IdContrib INTEGER, Tipo INTEGER, DataOpz TEXT, Prot TEXT, "
-        "Periodo INTEGER, Anno TEXT, Intermed TEXT, Impegno INTEGER, DataImp TEXT); "_s,
-        u"CREATE TABLE Luoghi (idLuogo INTEGER, Includi TEXT, Eccez TEXT, Ventilaz TEXT);"_s,
-        u"CREATE TABLE Dettaglio (idLuogo INTEGER, Data DATE, Assenza TEXT, ImpVV TEXT, Imp04 TEXT, "
-        "Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT);"_s,
-    };
-    for (const QString& statement : statements) {
+    for (const QString& statement : tableStatements()) {
         if (!m_db.execute(statement)) {
             // A file without its tables is no archive: keep the reason, drop the file.
             fail(m_db);

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -61,6 +62,9 @@ struct IncludedPlace {
 class Archive {
 public:
     explicit Archive(const QString& path);
+
+    // The statements that make the three tables of a new archive, in the order they run.
+    static const QStringList& tableStatements();
 
     QString path() const { return m_db.databaseFile(); }
     bool isOpen() const { return m_db.isOpen(); }

@@ -1,5 +1,7 @@
 #include "CommunicationFixture.h"
 
+#include "registries/RegistrySchema.h"
+
 using namespace Qt::StringLiterals;
 
 namespace communicationtest {
@@ -10,13 +12,10 @@ void RegistryFixture::SetUp()
     interm.setDatabaseFile(folder.file(u"Intermediari.rsd"_s));
     ASSERT_TRUE(contrib.createDatabaseFile());
     ASSERT_TRUE(interm.createDatabaseFile());
-    ASSERT_TRUE(contrib.execute(u"CREATE TABLE Contribuenti (CodFisc TEXT UNIQUE, Cognome TEXT, Nome TEXT, "
-                                "Sesso TEXT, DataNascita TEXT, ComunePF TEXT, ProvPF TEXT, Denominazione TEXT, "
-                                "ComunePNF TEXT, ProvPNF TEXT)"_s));
-    ASSERT_TRUE(contrib.execute(u"CREATE TABLE Luoghi (IDContrib TEXT, ProvCCIAA TEXT, NumREA TEXT, ProgrREA TEXT, "
-                                "AssIDREA TEXT, NumProvCCIAA TEXT, Comune TEXT, Prov TEXT, Indirizzo TEXT, "
-                                "Eccez TEXT, Ventilaz TEXT)"_s));
-    ASSERT_TRUE(interm.execute(u"CREATE TABLE Intermediari (CodFisc TEXT UNIQUE, Numero TEXT)"_s));
+    for (const QString& statement : RegistrySchema::taxpayerTables())
+        ASSERT_TRUE(contrib.execute(statement)) << contrib.errorMessage().toStdString();
+    for (const QString& statement : RegistrySchema::intermediaryTables())
+        ASSERT_TRUE(interm.execute(statement)) << interm.errorMessage().toStdString();
 }
 
 qint64 RegistryFixture::addTaxpayer(const QString& code, const QString& surnameOrCompany, const QString& name)

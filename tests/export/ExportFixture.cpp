@@ -2,6 +2,9 @@
 
 #include "TestSupport.h"
 
+#include "communication/Archive.h"
+#include "registries/RegistrySchema.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -92,25 +95,14 @@ Databases::Databases() : m_folder(std::make_unique<testsupport::TempFolder>())
     m_contrib.setDatabaseFile(m_folder->file(u"Contribuenti.rsd"_s));
     m_interm.setDatabaseFile(m_folder->file(u"Intermediari.rsd"_s));
     m_archive.setDatabaseFile(m_folder->file(u"prova.arcqv"_s));
-    const auto create = [](platform::Database& db, std::initializer_list<QString> statements) {
+    const auto create = [](platform::Database& db, const QStringList& statements) {
         EXPECT_TRUE(db.createDatabaseFile()) << db.errorMessage().toStdString();
         for (const QString& sql : statements)
             EXPECT_TRUE(db.execute(sql)) << db.errorMessage().toStdString();
     };
-    create(m_contrib,
-           {u"CREATE TABLE Contribuenti (CodFisc TEXT UNIQUE, Cognome TEXT, Nome TEXT, Sesso TEXT, "
-            "DataNascita TEXT, ComunePF TEXT, ProvPF TEXT, Denominazione TEXT, ComunePNF TEXT, "
-            "ProvPNF TEXT); "_s,
-            u"CREATE TABLE Luoghi (IDContrib TEXT, ProvCCIAA TEXT, NumREA TEXT, ProgrREA TEXT, "
-            "AssIDREA TEXT, NumProvCCIAA TEXT, Comune TEXT, Prov TEXT, Indirizzo TEXT, Eccez TEXT, "
-            "Ventilaz TEXT);"_s});
-    create(m_interm, {u"CREATE TABLE Intermediari (CodFisc TEXT UNIQUE, Numero TEXT); "_s});
-    create(m_archive,
-           {u"CREATE TABLE Record0 (Contrib TEXT, IdContrib INTEGER, Tipo INTEGER, DataOpz TEXT, "
-            "Prot TEXT, Periodo INTEGER, Anno TEXT, Intermed TEXT, Impegno INTEGER, DataImp TEXT); "_s,
-            u"CREATE TABLE Luoghi (idLuogo INTEGER, Includi TEXT, Eccez TEXT, Ventilaz TEXT);"_s,
-            u"CREATE TABLE Dettaglio (idLuogo INTEGER, Data DATE, Assenza TEXT, ImpVV TEXT, "
-            "Imp04 TEXT, Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT);"_s});
+    create(m_contrib, RegistrySchema::taxpayerTables());
+    create(m_interm, RegistrySchema::intermediaryTables());
+    create(m_archive, communication::Archive::tableStatements());
 }
 
 Databases::~Databases() = default;

@@ -2,6 +2,7 @@
 
 #include "common/Module1.h"
 #include "platform/Database.h"
+#include "registries/RegistrySchema.h"
 
 namespace taxpayertest {
 
@@ -28,12 +29,8 @@ QString otherCompanyCode() { return completed(QStringLiteral("0761234056"), digi
 
 void createRegistryTables(platform::Database& db)
 {
-    db.execute(QStringLiteral("CREATE TABLE Contribuenti (CodFisc TEXT UNIQUE, Cognome TEXT, Nome TEXT, Sesso TEXT, "
-                              "DataNascita TEXT, ComunePF TEXT, ProvPF TEXT, Denominazione TEXT, ComunePNF TEXT, "
-                              "ProvPNF TEXT); "));
-    db.execute(QStringLiteral("CREATE TABLE Luoghi (IDContrib TEXT, ProvCCIAA TEXT, NumREA TEXT, ProgrREA TEXT, "
-                              "AssIDREA TEXT, NumProvCCIAA TEXT, Comune TEXT, Prov TEXT, Indirizzo TEXT, Eccez TEXT, "
-                              "Ventilaz TEXT);"));
+    for (const QString& statement : RegistrySchema::taxpayerTables())
+        db.execute(statement);
 }
 
 TaxpayerPlace reaPlace(const QString& comune)
