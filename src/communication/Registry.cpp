@@ -1,6 +1,7 @@
 #include "communication/Registry.h"
 
 #include "platform/Database.h"
+#include "registries/TaxpayerStore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,11 +16,9 @@ TaxpayerEntry entryOf(const platform::RecordSet& row)
     TaxpayerEntry entry;
     entry.id = row.fieldInteger(u"ROWID"_s);
     entry.code = row.fieldText(u"CodFisc"_s);
-    // The code's length alone tells a person (16 characters) from a company.
-    const QString name = entry.code.size() == 16
-                             ? row.fieldText(u"Cognome"_s) + u' ' + row.fieldText(u"Nome"_s)
-                             : row.fieldText(u"Denominazione"_s);
-    entry.text = entry.code + u" - "_s + name;
+    entry.text = entry.code + u" - "_s
+                 + TaxpayerStore::displayName(entry.code, row.fieldText(u"Cognome"_s), row.fieldText(u"Nome"_s),
+                                              row.fieldText(u"Denominazione"_s));
     return entry;
 }
 
