@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -59,8 +60,10 @@ public:
     {
         QFileDialog dialog(dialogParent(), title, suggestedName, type.filter());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        // The dialog puts the extension to a name typed without it before it asks whether to
-        // replace an existing file, so that it asks about the file that will be written.
+        // The dialog puts the extension to a name typed without any dot before it asks whether
+        // to replace an existing file, so that it asks about the file that will be written. A
+        // name with a dot comes back as typed; Dialogs::saveFile extends it and asks itself.
+        // The suggested name may also be a full path, which opens the dialog in its folder.
         dialog.setDefaultSuffix(type.Extensions.mid(type.Extensions.startsWith(QLatin1Char('.')) ? 1 : 0));
         if (dialog.exec() != QDialog::Accepted)
             return QString();
@@ -81,10 +84,20 @@ SaveAnswer askToSave(const QString& text) { return g_provider->askToSave(text); 
 QString openFile(const FileType& type, const QString& title) { return g_provider->openFile(type, title); }
 QString saveFile(const FileType& type, const QString& title, const QString& suggestedName)
 {
-    QString path = g_provider->saveFile(type, title, suggestedName);
-    if (!path.isEmpty() && !type.Extensions.isEmpty() && !path.endsWith(type.Extensions, Qt::CaseInsensitive))
-        path += type.Extensions;
-    return path;
+    QString offered = suggestedName;
+    for (;;) {
+        const QString chosen = g_provider->saveFile(type, title, offered);
+        if (chosen.isEmpty() || type.Extensions.isEmpty() || chosen.endsWith(type.Extensions, Qt::CaseInsensitive))
+            return chosen;
+        // The dialog asked about replacing the name it returned, not about the one with the
+        // extension that is written in the end; when that one exists, the question is ours.
+        const QString path = chosen + type.Extensions;
+        if (!QFileInfo::exists(path)
+            || g_provider->confirmCaution(QStringLiteral("Il file «%1» esiste già. Sostituirlo?").arg(QFileInfo(path).fileName())))
+            return path;
+        // "No": the dialog again, on the name just chosen, as the dialog itself does after a "No".
+        offered = chosen;
+    }
 }
 void setProvider(DialogProvider* provider) { g_provider = provider ? provider : &g_qtDialogs; }
 

@@ -33,7 +33,9 @@ bool confirmCaution(const QString& text);
 SaveAnswer askToSave(const QString& text);
 QString openFile(const FileType& type, const QString& title = QString());
 // The chosen path always ends with the file type's extension (in any letter case): a name
-// chosen without it gets it appended, whatever dialog answered. Empty when cancelled.
+// chosen without it gets it appended, whatever dialog answered. When the name so made is an
+// existing file, a caution confirmation asks whether to replace it; "No" shows the dialog
+// again on the name just chosen. Empty when cancelled.
 QString saveFile(const FileType& type, const QString& title = QString(), const QString& suggestedName = QString());
 
 // Replaces the provider (nullptr restores the Qt dialogs). The caller keeps ownership.

@@ -29,6 +29,14 @@ Frame::Frame() : m_mdi(new QMdiArea(this))
     });
 }
 
+Frame::~Frame()
+{
+    // After this body the widget's own destruction hides the window area, which then reports
+    // its window as deactivated; by then the object is no longer a Frame, so nothing of the
+    // area may reach it any more.
+    disconnect(m_mdi, nullptr, this, nullptr);
+}
+
 Frame* Frame::instance()
 {
     if (!g_frame)

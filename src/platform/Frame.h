@@ -17,6 +17,7 @@ class Frame : public QMainWindow {
 public:
     static Frame* instance();
     static bool exists();
+    ~Frame() override;
     // Tears the frame down (tests start each case from a fresh one).
     static void destroy();
 

@@ -436,6 +436,57 @@ TEST_F(ExistingFileTest, ThisCommunicationsOwnArchiveIsOpenedWithEverythingItHol
     EXPECT_EQ(days->front().amounts[communication::DayRow::R10], u"150,00"_s);
 }
 
+// A dotted name comes back from the save dialog without the extension; the archive it then
+// names is asked about before anything opens it.
+TEST_F(ExistingFileTest, AnArchiveChosenByADottedNameWithoutItsExtensionIsAskedAboutFirst)
+{
+    addThreeTaxpayers();
+    const qint64 roma = verdiPlaces.front();
+    const QString path = folder.file(u"verdi gennaio.2013.arcqv"_s);
+    const QString typed = folder.file(u"verdi gennaio.2013"_s);
+    writeArchive(path, kVerdi, 0, u"2013"_s, {roma});
+    const QByteArray before = bytesOf(path);
+    const QString question = u"Il file «verdi gennaio.2013.arcqv» esiste già. Sostituirlo?"_s;
+    markApp();
+
+    // "No" offers the dialog again on the name just typed; cancelled there, nothing happened.
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+    dialogs.answerFile(typed);
+    dialogs.answerConfirm(false);
+    dialogs.answerFile(QString());
+    press(w->PushButton2); // the defaults: Verdi, January 2013
+
+    EXPECT_EQ(dialogs.confirmations, QStringList{question});
+    EXPECT_EQ(dialogs.fileDialogs, (QStringList{saveDialog(u"VRDLGU75C12F205X_GEN13"_s), saveDialog(typed)}));
+    EXPECT_FALSE(w->isClosed());
+    EXPECT_EQ(openWindow<Comunicazione>(), nullptr);
+    expectAppMarked();
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_FALSE(QFile::exists(typed));
+
+    // "Si": this communication's own archive opens with what it holds.
+    dialogs.answerFile(typed);
+    dialogs.answerConfirm(true);
+    press(w->PushButton2);
+
+    EXPECT_EQ(dialogs.confirmations, (QStringList{question, question}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.unexpected, 0);
+    EXPECT_TRUE(w->isClosed());
+    Comunicazione* editor = openWindow<Comunicazione>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), u"Comunicazione - verdi gennaio.2013.arcqv"_s);
+    EXPECT_EQ(App::instance().Archiviocorrente, path);
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_FALSE(QFile::exists(typed));
+    ASSERT_TRUE(editor->dbComun);
+    const auto days = editor->dbComun->days(roma);
+    ASSERT_TRUE(days);
+    ASSERT_EQ(days->size(), 1u);
+    EXPECT_EQ(days->front().amounts[communication::DayRow::R10], u"150,00"_s);
+}
+
 enum class Held { OtherTaxpayer, OtherMonth, OtherYear, NoHeader, NotAnArchive };
 
 struct Refusal {
@@ -472,8 +523,13 @@ TEST_P(RefusedFileTest, IsNeitherOpenedNorOverwrittenAndTheWindowStaysForAnother
     CreaComunicazione* w = chooseNuova();
     ASSERT_NE(w, nullptr);
     dialogs.answerFile(r.typedWithoutExtension ? folder.file(u"esistente"_s) : path);
+    // Reached by its extension, the existing file is asked about first; "Si" still refuses it.
+    if (r.typedWithoutExtension)
+        dialogs.answerConfirm(true);
     press(w->PushButton2); // Verdi, January 2013
 
+    EXPECT_EQ(dialogs.confirmations,
+              r.typedWithoutExtension ? QStringList{u"Il file «esistente.arcqv» esiste già. Sostituirlo?"_s} : QStringList());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.front().startsWith(u"Il file "_s + QDir::toNativeSeparators(path) + u' '))
         << dialogs.messages.front().toStdString();

@@ -427,6 +427,45 @@ TEST_F(EsportaTest, BrowsingFillsTheFieldsAndACancelledDialogKeepsTheEarlierChoi
     EXPECT_EQ(filesIn(folder.file(u"uscita"_s)), QStringList{u"febbraio.grd00"_s});
 }
 
+// A dotted name comes back from the save dialog without ".grd00"; the telematic file it then
+// names is asked about before the export may replace it.
+TEST_F(EsportaTest, AnExistingTelematicFileChosenByADottedNameIsReplacedOnlyAfterSi)
+{
+    const QString archive = februaryArchive();
+    const QString target = output(u"febbraio.2012.grd00"_s);
+    const QString typed = output(u"febbraio.2012"_s);
+    const QByteArray earlier = "an earlier export\r\n";
+    ASSERT_TRUE(writeFile(target, earlier));
+    const QString question = u"Il file «febbraio.2012.grd00» esiste già. Sostituirlo?"_s;
+    Esporta* e = chooseEsporta();
+    ASSERT_NE(e, nullptr);
+    browseArchive(e, archive);
+
+    // "No" offers the dialog again on the name just typed; cancelled there, nothing is chosen.
+    dialogs.answerFile(typed);
+    dialogs.answerConfirm(false);
+    browseFile(e, QString());
+    EXPECT_EQ(dialogs.confirmations, QStringList{question});
+    const QString save = u"save||File Telematico di Quorvel (*.grd00)|"_s;
+    EXPECT_EQ(dialogs.fileDialogs, (QStringList{u"open||Archivio di Quorvel (*.arcqv)"_s, save, save + typed}));
+    EXPECT_TRUE(e->efFileTel->text().isEmpty());
+    EXPECT_FALSE(e->pbEsporta->isEnabled());
+
+    // "Si": the field names the existing file, and the export replaces it.
+    dialogs.answerConfirm(true);
+    browseFile(e, typed);
+    EXPECT_EQ(dialogs.confirmations, (QStringList{question, question}));
+    EXPECT_EQ(e->efFileTel->text(), target);
+    EXPECT_EQ(contentOf(target), earlier) << "choosing it writes nothing yet";
+    ASSERT_TRUE(e->pbEsporta->isEnabled());
+    click(e->pbEsporta);
+
+    EXPECT_EQ(dialogs.messages, QStringList{kCreated});
+    EXPECT_TRUE(sameRecords(contentOf(target), februaryRecords()));
+    EXPECT_EQ(filesIn(folder.file(u"uscita"_s)), QStringList{u"febbraio.2012.grd00"_s});
+    EXPECT_EQ(dialogs.unexpected, 0);
+}
+
 // --- A successful export ------------------------------------------------------------------
 
 TEST_F(EsportaTest, AnExportWritesTheFileShowingEachRecordThenSaysSoAndCloses)

@@ -188,6 +188,27 @@ TEST_F(WindowTest, ADocumentWindowClosedFromCodeTakesItsFrameAlong)
     }
 }
 
+TEST_F(WindowTest, DestroyingTheFrameWithDocumentWindowsOpenSignalsNothing)
+{
+    // The frame hides its window area as it goes, which deactivates the window in front; the
+    // area's signal must not reach the half-destroyed frame and announce a front window from it.
+    Sample::instance();
+    Other::instance();
+    ASSERT_EQ(platform::Frame::instance()->mdiArea()->subWindowList().size(), 2);
+    int frontChanges = 0;
+    QObject receiver;
+    QObject::connect(platform::Frame::instance(), &platform::Frame::frontWindowChanged, &receiver,
+                     [&] { ++frontChanges; });
+    g_events.clear();
+
+    platform::Frame::destroy();
+
+    EXPECT_FALSE(platform::Frame::exists());
+    EXPECT_EQ(frontChanges, 0);
+    EXPECT_FALSE(g_events.contains(QStringLiteral("activate"))) << g_events.join(u',').toStdString();
+    EXPECT_TRUE(platform::Window::openWindows().isEmpty());
+}
+
 TEST_F(WindowTest, MenuUpdateEnablesEverythingThenAsksTheFrontWindow)
 {
     platform::MenuBar bar(platform::Frame::instance()->menuBar());
