@@ -95,8 +95,8 @@ private:
 // Writes are pending until `commit`: the first insert, update or delete after a commit or a
 // rollback opens a transaction once it is ready to run (compiled, its values bound), so a
 // group of changes committed together is all-or-nothing, also when the process dies halfway.
-// Schema statements (CREATE ...) are not held back: they take effect at once, outside any
-// pending group.
+// Schema statements (CREATE ...) open no group of their own: outside a group they take effect
+// at once; within one (begun with `beginImmediate`, say) they go with it.
 class Database {
 public:
     Database() = default;
