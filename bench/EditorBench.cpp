@@ -110,7 +110,12 @@ public:
 
         archivePath = m_dir.filePath(u"dicembre.arcqv"_s);
         communication::Archive archive(archivePath);
-        bool ok = archive.create(FileTypes1::DBase()) && archive.rewritePlaces(included, registry);
+        communication::GeneralData general;
+        general.month = kMonth;
+        general.year = QString::number(kYear);
+        general.intermediary = u"Invio telematico diretto"_s;
+        bool ok = archive.create(FileTypes1::DBase(), communication::TaxpayerRef{kCode, taxpayer.toLongLong()}, general,
+                                 included, registry);
         for (qint64 place : places)
             ok = ok && archive.rewriteDays(place, fullMonth());
         archive.close();

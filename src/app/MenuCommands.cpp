@@ -5,9 +5,9 @@
 #include "app/Info.h"
 #include "app/MenuBar1.h"
 #include "communication/Archive.h"
-#include "communication/Checks.h"
 #include "communication/Comunicazione.h"
 #include "communication/CreaComunicazione.h"
+#include "communication/Month.h"
 #include "export/Esporta.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -79,17 +79,19 @@ bool App::ComunicazioniApri_Action()
     archive.close();
     if (!header) {
         // Without its header the archive does not say whose it is: the editor would work on it
-        // under the taxpayer and month of the last communication opened.
+        // under the taxpayer and month of the last communication opened. "Nuova" asks for them.
         platform::Dialogs::message(QStringLiteral("L'archivio ") + QDir::toNativeSeparators(file)
-                                   + QStringLiteral(" non contiene i dati generali della comunicazione, che si "
-                                                    "registrano alla chiusura della comunicazione: non può essere "
-                                                    "aperto."));
+                                   + QStringLiteral(" non contiene ancora i dati generali della comunicazione, "
+                                                    "quindi non dice di quale contribuente e periodo sia: non può "
+                                                    "essere aperto così. Per riprenderlo con i corrispettivi già "
+                                                    "salvati, scegliere «Nuova», il suo contribuente e il suo "
+                                                    "periodo, e poi questo file."));
         return false;
     }
     Archiviocorrente = file;
     CodFisc = header->taxpayerCode;
     mese = header->data.month;
-    anno = static_cast<int>(communication::leadingNumber(header->data.year));
+    anno = communication::yearNumber(header->data.year);
     Comunicazione::instance()->Show();
     return false;
 }

@@ -4,7 +4,8 @@
 #include "platform/FileType.h"
 #include "platform/Files.h"
 
-#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 using platform::DatabaseRecord;
@@ -47,7 +48,7 @@ struct EditedRow {
 
 } // namespace
 
-Archive::Archive(const QString& path) : m_db(path) {}
+Archive::Archive(const QString& path) : m_path(path), m_db(path) {}
 
 const QStringList& Archive::tableStatements()
 {
@@ -68,22 +69,60 @@ bool Archive::fail(const platform::Database& db)
     return false;
 }
 
-bool Archive::open() { return m_db.connect() || fail(m_db); }
-
-bool Archive::create(const platform::FileType& type)
+bool Archive::open()
 {
-    if (!m_db.createDatabaseFile())
+    m_db.setDatabaseFile(m_path);
+    return m_db.connect() || fail(m_db);
+}
+
+bool Archive::create(const platform::FileType& type, const TaxpayerRef& taxpayer, const GeneralData& data,
+                     const std::vector<IncludedPlace>& places, platform::Database& registry)
+{
+    m_db.close();
+    const auto failWith = [this](const QString& reason) {
+        // Not the database's failure: there is no database code to give.
+        m_errorCode = 0;
+        m_errorMessage = reason;
+        return false;
+    };
+    if (platform::fileExists(m_path))
+        return failWith(u"The file already exists."_s);
+
+    // A hidden name beside the archive's own, so that the finished file only changes its name.
+    const QFileInfo target(m_path);
+    QTemporaryFile building(target.absolutePath() + u"/."_s + target.fileName() + u"-XXXXXX"_s);
+    if (!building.open())
+        return failWith(building.errorString());
+    const QString file = building.fileName();
+    building.close();
+
+    const bool built = build(file, type, taxpayer, data, places, registry);
+    m_db.close();
+    m_db.setDatabaseFile(m_path);
+    if (!built)
+        return false; // the temporary file goes with `building`
+    QString reason;
+    if (!platform::moveWithoutReplacing(file, m_path, &reason))
+        return failWith(reason);
+    return open();
+}
+
+bool Archive::build(const QString& file, const platform::FileType& type, const TaxpayerRef& taxpayer,
+                    const GeneralData& data, const std::vector<IncludedPlace>& places, platform::Database& registry)
+{
+    m_db.setDatabaseFile(file);
+    if (!m_db.connect() || !m_db.beginImmediate())
         return fail(m_db);
-    platform::setMacTypeAndCreator(path(), type.MacType, type.MacCreator);
-    for (const QString& statement : tableStatements()) {
-        if (!m_db.execute(statement)) {
-            // A file without its tables is no archive: keep the reason, drop the file.
-            fail(m_db);
-            m_db.close();
-            QFile::remove(path());
-            return false;
-        }
-    }
+    TransactionGuard transaction(m_db);
+    for (const QString& statement : tableStatements())
+        if (!m_db.execute(statement))
+            return fail(m_db);
+    if (!putHeader(data, taxpayer) || !insertPlaces(places, registry))
+        return false;
+    if (!transaction.commit())
+        return fail(m_db);
+    m_db.close();
+    platform::setMacTypeAndCreator(file, type.MacType, type.MacCreator);
     return true;
 }
 
@@ -111,10 +150,23 @@ bool Archive::readHeader(std::optional<StoredHeader>& stored)
 
 bool Archive::writeHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer)
 {
-    auto rs = m_db.select(u"SELECT * from Record0"_s);
-    if (!rs)
+    // The write lock comes before the look for a header row: another program closing the same
+    // archive at this moment cannot find none too and insert a second one.
+    if (!m_db.beginImmediate())
         return fail(m_db);
     TransactionGuard transaction(m_db);
+    if (!putHeader(data, taxpayer))
+        return false;
+    return transaction.commit() || fail(m_db);
+}
+
+bool Archive::putHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer)
+{
+    // The row is rewritten by its ROWID, whatever its stored values are: a text that does not
+    // read back as it was stored (not UTF-8, a BLOB) would never match the values read.
+    auto rs = m_db.select(u"SELECT ROWID,* from Record0 ORDER BY ROWID LIMIT 1"_s);
+    if (!rs)
+        return fail(m_db);
     if (rs->eof()) {
         DatabaseRecord record;
         if (taxpayer) {
@@ -122,27 +174,30 @@ bool Archive::writeHeader(const GeneralData& data, const std::optional<TaxpayerR
             record.integerColumn(u"IdContrib"_s, taxpayer->id);
         }
         setGeneralColumns(record, data);
-        if (!m_db.insertRecord(u"Record0"_s, record))
-            return fail(m_db);
-    } else {
-        EditedRow row{*rs};
-        if (taxpayer) {
-            row.column(u"Contrib"_s, taxpayer->code);
-            row.integerColumn(u"IdContrib"_s, taxpayer->id);
-        }
-        setGeneralColumns(row, data);
-        if (!rs->update(u"Record0"_s))
-            return fail(m_db);
+        return m_db.insertRecord(u"Record0"_s, record) || fail(m_db);
     }
-    return transaction.commit() || fail(m_db);
+    EditedRow row{*rs};
+    if (taxpayer) {
+        row.column(u"Contrib"_s, taxpayer->code);
+        row.integerColumn(u"IdContrib"_s, taxpayer->id);
+    }
+    setGeneralColumns(row, data);
+    return rs->update(u"Record0"_s) || fail(m_db);
 }
 
 bool Archive::rewritePlaces(const std::vector<IncludedPlace>& places, platform::Database& registry)
 {
-    platform::PreparedQuery marks(registry, u"SELECT Eccez,Ventilaz FROM Luoghi WHERE ROWID=?"_s);
     TransactionGuard transaction(m_db);
     if (!m_db.execute(u"DELETE from Luoghi"_s))
         return fail(m_db);
+    if (!insertPlaces(places, registry))
+        return false;
+    return transaction.commit() || fail(m_db);
+}
+
+bool Archive::insertPlaces(const std::vector<IncludedPlace>& places, platform::Database& registry)
+{
+    platform::PreparedQuery marks(registry, u"SELECT Eccez,Ventilaz FROM Luoghi WHERE ROWID=?"_s);
     for (const IncludedPlace& place : places) {
         auto registryRow = marks.select({place.placeId});
         if (!registryRow)
@@ -156,7 +211,33 @@ bool Archive::rewritePlaces(const std::vector<IncludedPlace>& places, platform::
         if (!m_db.insertRecord(u"Luoghi"_s, record))
             return fail(m_db);
     }
-    return transaction.commit() || fail(m_db);
+    return true;
+}
+
+std::optional<std::vector<IncludedPlace>> Archive::places()
+{
+    auto rs = m_db.select(u"SELECT idLuogo, Includi FROM Luoghi ORDER BY ROWID"_s);
+    if (!rs) {
+        fail(m_db);
+        return std::nullopt;
+    }
+    std::vector<IncludedPlace> places;
+    for (; !rs->eof(); rs->moveNext())
+        places.push_back({rs->fieldInteger(u"idLuogo"_s), rs->fieldText(u"Includi"_s) == kTrue});
+    return places;
+}
+
+std::optional<QStringList> Archive::namedPlaces()
+{
+    auto rs = m_db.select(u"SELECT idLuogo FROM Luoghi UNION SELECT idLuogo FROM Dettaglio"_s);
+    if (!rs) {
+        fail(m_db);
+        return std::nullopt;
+    }
+    QStringList ids;
+    for (; !rs->eof(); rs->moveNext())
+        ids << rs->fieldText(u"idLuogo"_s);
+    return ids;
 }
 
 bool Archive::rewriteDays(qint64 placeId, const std::vector<DayRow>& days)

@@ -66,7 +66,7 @@ public:
     // The statements that make the three tables of a new archive, in the order they run.
     static const QStringList& tableStatements();
 
-    QString path() const { return m_db.databaseFile(); }
+    QString path() const { return m_path; }
     bool isOpen() const { return m_db.isOpen(); }
     // Why the last failing call failed.
     int errorCode() const { return m_errorCode; }
@@ -74,21 +74,33 @@ public:
 
     // Opens an existing archive file (false: not a database, unreadable...).
     bool open();
-    // Creates the file with its three tables and stamps it with the type's Mac codes. On
-    // failure no file is left behind.
-    bool create(const platform::FileType& type);
+    // Makes the archive file whole: its three tables, its header row for `taxpayer` and `data`,
+    // and `places` (as `rewritePlaces` stores them), stamped with the type's Mac codes. The file
+    // is built under a temporary name in the same folder and takes its own name only once
+    // complete, never over a file that appeared there meanwhile: either the whole archive
+    // appears or nothing does, also when the program stops halfway. On success it is open.
+    bool create(const platform::FileType& type, const TaxpayerRef& taxpayer, const GeneralData& data,
+                const std::vector<IncludedPlace>& places, platform::Database& registry);
     void close() { m_db.close(); }
 
-    // Reads the header row into `stored`, which stays empty when the archive has none yet.
-    // False when the table cannot be read (a file that is no archive).
+    // Reads the header row into `stored`, which stays empty when the archive has none (one made
+    // by an older build that stopped before its first close). False when the table cannot be
+    // read (a file that is no archive).
     bool readHeader(std::optional<StoredHeader>& stored);
-    // Writes the header row: inserted the first time, updated afterwards, so the table holds
-    // exactly one row. The taxpayer columns are written only when `taxpayer` is given.
+    // Writes the header row: inserted when there is none, else the first row rewritten, so the
+    // table holds exactly one row also when another program writes the same archive at the same
+    // moment. The taxpayer columns are written only when `taxpayer` is given.
     bool writeHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer);
 
     // Replaces the archive's places by `places`, in order, each with the exception and
     // ventilation marks the taxpayer registry holds for it now.
     bool rewritePlaces(const std::vector<IncludedPlace>& places, platform::Database& registry);
+    // The places as stored, in order, each included only when its mark is exactly "True";
+    // nothing when the table cannot be read.
+    std::optional<std::vector<IncludedPlace>> places();
+    // Every place id that the places or the day rows name, once each, as stored (an empty text
+    // for none); nothing when the tables cannot be read.
+    std::optional<QStringList> namedPlaces();
 
     // Replaces the day rows of one place.
     bool rewriteDays(qint64 placeId, const std::vector<DayRow>& days);
@@ -98,7 +110,14 @@ public:
 private:
     // Keeps the reason `db` gives and returns false.
     bool fail(const platform::Database& db);
+    // The writes of `writeHeader` and `rewritePlaces` within a transaction already begun.
+    bool putHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer);
+    bool insertPlaces(const std::vector<IncludedPlace>& places, platform::Database& registry);
+    // The archive built whole in the file `file`, committed and closed.
+    bool build(const QString& file, const platform::FileType& type, const TaxpayerRef& taxpayer,
+               const GeneralData& data, const std::vector<IncludedPlace>& places, platform::Database& registry);
 
+    QString m_path;
     platform::Database m_db;
     int m_errorCode = 0;
     QString m_errorMessage;

@@ -13,11 +13,12 @@
 #include "platform/ListBox.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using communication::DayRow;
@@ -58,6 +59,7 @@ Comunicazione::Comunicazione() : WorkingWindow(u"Comunicazione"_s, 663, 449)
     m_taxpayerCode = app.CodFisc;
     m_month = app.mese;
     m_year = app.anno;
+    m_yearText = QString::number(m_year);
 
     TabPanel1 = new platform::TabPanel(this);
     TabPanel1->setObjectName(u"TabPanel1"_s);
@@ -205,23 +207,24 @@ void Comunicazione::Event_Open()
     }
 
     dbComun = std::make_unique<communication::Archive>(m_archiveFile);
-    if (platform::fileExists(m_archiveFile)) {
-        std::optional<communication::StoredHeader> header;
-        if (!dbComun->open() || !dbComun->readHeader(header)) {
-            DisplayDatabaseErrorComun();
-            abandonOpening(QString());
-            return;
-        }
-        if (header)
-            loadHeader(*header);
+    if (!platform::fileExists(m_archiveFile)) {
+        CreateDatabaseFileComun();
         return;
     }
-    if (!CreateDatabaseFileComun())
+    std::optional<communication::StoredHeader> header;
+    if (!dbComun->open() || !dbComun->readHeader(header) || !showStoredMarks()) {
+        DisplayDatabaseErrorComun();
+        abandonOpening(QString());
         return;
-    // A new archive starts with every place of the taxpayer; without them it is not made.
-    if (!AggiornaLuoghi()) {
-        dbComun->close();
-        QFile::remove(m_archiveFile);
+    }
+    if (header) {
+        loadHeader(*header);
+        return;
+    }
+    // An archive that an older build left without its header row, which the user has just agreed
+    // to take as this communication: from now on it says whose it is.
+    if (!dbComun->writeHeader(generalData(), shownTaxpayer())) {
+        DisplayDatabaseErrorComun();
         abandonOpening(QString());
     }
 }
@@ -237,7 +240,10 @@ void Comunicazione::abandonOpening(const QString& message)
 
 bool Comunicazione::CreateDatabaseFileComun()
 {
-    if (dbComun->create(FileTypes1::DBase()))
+    // The archive is made with its header row and every place of the taxpayer, all at once: a
+    // communication stopped before its first close still says whose it is.
+    if (dbComun->create(FileTypes1::DBase(), shownTaxpayer(), generalData(), listedPlaces(),
+                        *App::instance().dbContrib))
         return true;
     platform::Dialogs::message(u"Database Error\n\nThere was an error when creating the database.\n\n"_s
                                + QDir::toNativeSeparators(m_archiveFile));
@@ -259,12 +265,56 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     pmMese->setListIndex(row(pmMese, d.month));
     app.mese = d.month;
     m_month = d.month;
-    pmAnno->setListIndex(Module1::CercaNome(d.year, *pmAnno));
-    app.anno = static_cast<int>(communication::leadingNumber(d.year));
+    showYear(d.year);
+    app.anno = communication::yearNumber(d.year);
     m_year = app.anno;
+    m_yearText = d.year;
     pmIntermed->setListIndex(Module1::CercaNome(d.intermediary, *pmIntermed));
     pmImpegno->setListIndex(row(pmImpegno, d.commitment));
     efDataImp->setText(d.commitmentDate);
+
+    // An intermediary no longer in the registry has no row to show: the communication keeps it,
+    // with its commitment, until the user chooses another row.
+    if (pmIntermed->listIndex() < 0 && !d.intermediary.isEmpty()) {
+        m_keptIntermediary = KeptIntermediary{d.intermediary, d.commitment, d.commitmentDate};
+        platform::Dialogs::message(u"L'intermediario "_s + d.intermediary
+                                   + u" di questa comunicazione non è più nell'archivio degli Intermediari: la "
+                                     "comunicazione lo conserva con il suo impegno, ma non potrà essere esportata "
+                                     "finché l'intermediario non sarà di nuovo nell'archivio o non ne sarà scelto "
+                                     "un altro."_s);
+    }
+}
+
+void Comunicazione::showYear(const QString& year)
+{
+    const QStringList rows = communication::yearsShowing(platform::Clock::today().year(), year);
+    QStringList shown;
+    for (int row = 0; row < pmAnno->count(); ++row)
+        shown << pmAnno->itemText(row);
+    if (shown != rows) {
+        pmAnno->clear();
+        for (const QString& text : rows)
+            pmAnno->addRow(text);
+    }
+    pmAnno->setListIndex(year.isEmpty() ? -1 : static_cast<int>(rows.indexOf(year)));
+}
+
+bool Comunicazione::showStoredMarks()
+{
+    const auto stored = dbComun->places();
+    if (!stored)
+        return false;
+    for (int row = 0; row < lbLuoghi->listCount(); ++row) {
+        const qint64 place = lbLuoghi->cellTag(row, 0);
+        const auto found = std::find_if(stored->begin(), stored->end(),
+                                        [place](const communication::IncludedPlace& p) { return p.placeId == place; });
+        if (found != stored->end())
+            lbLuoghi->setCellCheck(row, 0, found->included);
+    }
+    const int selected = lbLuoghi->listIndex();
+    if (selected >= 0)
+        lbDettaglio->setVisible(lbLuoghi->cellCheck(selected, 0));
+    return true;
 }
 
 bool Comunicazione::Event_CancelClose()
@@ -284,18 +334,23 @@ bool Comunicazione::storeHeader()
 {
     if (!dbComun)
         return true;
+    // A taxpayer removed from the registry meanwhile: the general data are stored all the same,
+    // under the taxpayer the archive names already.
     const auto taxpayer = communication::findTaxpayer(*App::instance().dbContrib, m_taxpayerCode);
-    if (!taxpayer) {
-        platform::Dialogs::message(u"Il contribuente "_s + m_taxpayerCode
-                                   + u" non è più nell'archivio dei Contribuenti: i dati generali della "
-                                     "comunicazione non sono stati salvati."_s);
-        return true;
+    std::optional<communication::TaxpayerRef> ref;
+    if (taxpayer)
+        ref = communication::TaxpayerRef{taxpayer->code, taxpayer->id};
+    if (!dbComun->writeHeader(generalData(), ref)) {
+        DisplayDatabaseErrorComun();
+        return platform::Dialogs::confirmCaution(
+            u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione senza salvarli?"_s);
     }
-    if (dbComun->writeHeader(generalData(), communication::TaxpayerRef{taxpayer->code, taxpayer->id}))
-        return true;
-    DisplayDatabaseErrorComun();
-    return platform::Dialogs::confirmCaution(
-        u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione senza salvarli?"_s);
+    if (!taxpayer)
+        platform::Dialogs::message(u"Il contribuente "_s + m_taxpayerCode
+                                   + u" non è più nell'archivio dei Contribuenti: i dati generali della comunicazione "
+                                     "sono stati salvati, ma la comunicazione non potrà essere esportata finché il "
+                                     "contribuente non sarà di nuovo nell'archivio."_s);
+    return true;
 }
 
 void Comunicazione::Event_Close()
@@ -316,12 +371,33 @@ communication::GeneralData Comunicazione::generalData() const
     d.kind = pmTipo->listIndex();
     d.optionDate = efData->text();
     d.replacedProtocol = efProtSost->text();
-    d.month = pmMese->listIndex();
-    d.year = pmAnno->text();
-    d.intermediary = pmIntermed->text();
-    d.commitment = pmImpegno->listIndex();
-    d.commitmentDate = efDataImp->text();
+    // The period cannot change in the editor: it is the one the editor was opened on, also when
+    // its popups have no row for it.
+    d.month = m_month;
+    d.year = m_yearText;
+    if (m_keptIntermediary) {
+        d.intermediary = m_keptIntermediary->code;
+        d.commitment = m_keptIntermediary->commitment;
+        d.commitmentDate = m_keptIntermediary->commitmentDate;
+    } else {
+        d.intermediary = pmIntermed->text();
+        d.commitment = pmImpegno->listIndex();
+        d.commitmentDate = efDataImp->text();
+    }
     return d;
+}
+
+communication::TaxpayerRef Comunicazione::shownTaxpayer() const
+{
+    return {m_taxpayerCode, pmContrib->rowTag(pmContrib->listIndex())};
+}
+
+std::vector<communication::IncludedPlace> Comunicazione::listedPlaces() const
+{
+    std::vector<communication::IncludedPlace> places;
+    for (int row = 0; row < lbLuoghi->listCount(); ++row)
+        places.push_back({lbLuoghi->cellTag(row, 0), lbLuoghi->cellCheck(row, 0)});
+    return places;
 }
 
 // --- General data ----------------------------------------------------------------------------
@@ -354,12 +430,7 @@ void Comunicazione::pmMese_Open()
     pmMese->setListIndex(m_month >= 0 && m_month < pmMese->count() ? m_month : -1);
 }
 
-void Comunicazione::pmAnno_Open()
-{
-    for (const QString& year : communication::yearsUpTo(platform::Clock::today().year()))
-        pmAnno->addRow(year);
-    pmAnno->setListIndex(Module1::CercaNome(QString::number(m_year), *pmAnno));
-}
+void Comunicazione::pmAnno_Open() { showYear(m_yearText); }
 
 void Comunicazione::pmIntermed_Open()
 {
@@ -390,6 +461,8 @@ void Comunicazione::pmTipo_Change()
 
 void Comunicazione::pmIntermed_Change()
 {
+    // Any row chosen replaces an intermediary kept from the archive.
+    m_keptIntermediary.reset();
     const bool intermediary = pmIntermed->listIndex() > 0;
     stImpegno->setEnabled(intermediary);
     pmImpegno->setEnabled(intermediary);
@@ -500,10 +573,7 @@ bool Comunicazione::AggiornaLuoghi()
 {
     if (!dbComun)
         return false;
-    std::vector<communication::IncludedPlace> places;
-    for (int row = 0; row < lbLuoghi->listCount(); ++row)
-        places.push_back({lbLuoghi->cellTag(row, 0), lbLuoghi->cellCheck(row, 0)});
-    if (dbComun->rewritePlaces(places, *App::instance().dbContrib))
+    if (dbComun->rewritePlaces(listedPlaces(), *App::instance().dbContrib))
         return true;
     DisplayDatabaseErrorComun();
     return false;

@@ -106,13 +106,32 @@ private:
 
     std::vector<communication::DayRow> gridDays() const;
     void showDays(const std::vector<communication::DayRow>& days);
+    // The general data as the header row stores them.
     communication::GeneralData generalData() const;
+    // The taxpayer the editor shows (the taxpayer popup has its row).
+    communication::TaxpayerRef shownTaxpayer() const;
+    // The places list as the archive stores it.
+    std::vector<communication::IncludedPlace> listedPlaces() const;
+    // Shows `year` in the year popup, adding its row when the popup has none.
+    void showYear(const QString& year);
+    // Ticks each listed place as the archive stores it; a place it does not hold yet stays ticked.
+    bool showStoredMarks();
 
     // What the editor works on, fixed when it opens.
     QString m_archiveFile;
     QString m_taxpayerCode;
     int m_month = 0;
     int m_year = 0;
+    // The year as stored (or handed over), written back as it is.
+    QString m_yearText;
+    // An intermediary the archive names that the registry no longer holds, with the commitment
+    // stored with it: written back as loaded unless the user chooses another row.
+    struct KeptIntermediary {
+        QString code;
+        int commitment = -1;
+        QString commitmentDate;
+    };
+    std::optional<KeptIntermediary> m_keptIntermediary;
 
     // The place whose days the grid holds (its list row and id), and whether the grid holds
     // edits that are neither saved nor loaded.

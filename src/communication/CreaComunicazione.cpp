@@ -91,12 +91,16 @@ void CreaComunicazione::PushButton2_Action()
     if (file.isEmpty())
         return;
     // The editor opens an existing file as the archive it holds, under that archive's own
-    // taxpayer and period: only this communication's own archive may be opened so.
-    const communication::ChosenFileVerdict verdict = communication::judgeChosenFile(file, code, month, year);
+    // taxpayer and period: only this communication's own archive may be opened so, or one that
+    // does not say yet whose it is, once the user agrees that it is this one.
+    const communication::ChosenFileVerdict verdict =
+        communication::judgeChosenFile(file, code, month, year, *App::instance().dbContrib);
     if (!verdict.usable()) {
         platform::Dialogs::message(verdict.refusal);
         return;
     }
+    if (!verdict.question.isEmpty() && !platform::Dialogs::confirmCaution(verdict.question))
+        return;
 
     App& app = App::instance();
     app.CodFisc = code;

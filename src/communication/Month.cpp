@@ -1,5 +1,7 @@
 #include "communication/Month.h"
 
+#include "communication/Checks.h"
+
 using namespace Qt::StringLiterals;
 
 namespace communication {
@@ -21,9 +23,35 @@ QStringList yearsUpTo(int currentYear)
     return years;
 }
 
+QStringList yearsShowing(int currentYear, const QString& year)
+{
+    QStringList years = yearsUpTo(currentYear);
+    if (year.isEmpty() || years.contains(year))
+        return years;
+    bool number = false;
+    const int value = year.toInt(&number);
+    qsizetype at = years.size();
+    if (number) {
+        at = 0;
+        while (at < years.size() && years.at(at).toInt() > value)
+            ++at;
+    }
+    years.insert(at, year);
+    return years;
+}
+
+int yearNumber(const QString& year)
+{
+    const double value = leadingNumber(year);
+    constexpr double kLargest = 9999;
+    return value >= -kLargest && value <= kLargest ? static_cast<int>(value) : 0;
+}
+
 std::vector<QDate> daysOfMonth(int month, int year)
 {
     std::vector<QDate> days;
+    if (month < 0 || month > 11)
+        return days;
     const QDate first(year, month + 1, 1);
     if (!first.isValid())
         return days;
@@ -34,7 +62,7 @@ std::vector<QDate> daysOfMonth(int month, int year)
 
 QString ordinaryRateHeading(int month, int year)
 {
-    const int m = month + 1;
+    const qint64 m = qint64(month) + 1;
     if (year == 2011 && m == 9)
         return u"Imp.20/21%"_s;
     if ((year == 2011 && m >= 10) || year == 2012 || (year == 2013 && m <= 9))

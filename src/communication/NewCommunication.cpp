@@ -1,11 +1,12 @@
 #include "communication/NewCommunication.h"
 
 #include "communication/Archive.h"
-#include "communication/Checks.h"
 #include "communication/Month.h"
+#include "communication/Registry.h"
 #include "platform/Files.h"
 
 #include <QDir>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +16,37 @@ namespace {
 
 const QString kNotUsed = u": non viene né aperto né sovrascritto. Scegliere un altro file."_s;
 
-ChosenFileVerdict refused(ChosenFile kind, const QString& why) { return {kind, why + kNotUsed}; }
+ChosenFileVerdict refused(ChosenFile kind, const QString& why) { return {kind, why + kNotUsed, QString()}; }
+
+// An archive without its header row does not say whose it is; its places do. It is this
+// communication's when every place it names (in its places or its days) is a place of this
+// taxpayer in the registry, or when it names none.
+ChosenFileVerdict judgeArchiveWithoutHeader(Archive& archive, const QString& file, const QString& code, int month,
+                                            int year, platform::Database& registry)
+{
+    const auto named = archive.namedPlaces();
+    archive.close();
+    if (!named)
+        return refused(ChosenFile::NotAnArchive,
+                       u"Il file "_s + file + u" esiste già e non è un archivio di comunicazione di Quorvel"_s);
+    QSet<QString> own;
+    if (const auto taxpayer = findTaxpayer(registry, code)) {
+        for (const PlaceEntry& place : placesOf(registry, taxpayer->id).value_or(std::vector<PlaceEntry>{}))
+            own.insert(QString::number(place.id));
+    }
+    for (const QString& place : *named) {
+        if (!own.contains(place))
+            return refused(ChosenFile::OtherPlaces,
+                           u"Il file "_s + file + u" è un archivio di comunicazione che non contiene ancora i dati "
+                                                 "generali e riguarda luoghi che nell'archivio dei Contribuenti non "
+                                                 "sono di "_s + code);
+    }
+    const QString period = monthNames().value(month) + u' ' + QString::number(year);
+    return {ChosenFile::ArchiveWithoutHeader, QString(),
+            u"Il file "_s + file + u" è un archivio di comunicazione che non contiene ancora i dati generali. "
+                                  "Riprenderlo come comunicazione di "_s + code + u" per "_s + period
+                + u"? I dati generali vi vengono registrati subito; i corrispettivi già salvati restano come sono."_s};
+}
 
 } // namespace
 
@@ -26,10 +57,11 @@ QString suggestedArchiveName(const QString& code, int month, int year)
     return code + u'_' + monthNames().value(month).left(3).toUpper() + QString::number(year).right(2);
 }
 
-ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int month, int year)
+ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int month, int year,
+                                  platform::Database& registry)
 {
     if (!platform::fileExists(path))
-        return {ChosenFile::New, QString()};
+        return {ChosenFile::New, QString(), QString()};
 
     const QString file = QDir::toNativeSeparators(path);
     Archive archive(path);
@@ -37,16 +69,13 @@ ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int 
     if (!archive.open() || !archive.readHeader(header))
         return refused(ChosenFile::NotAnArchive,
                        u"Il file "_s + file + u" esiste già e non è un archivio di comunicazione di Quorvel"_s);
-    archive.close();
     if (!header)
-        return refused(ChosenFile::ArchiveWithoutHeader,
-                       u"Il file "_s + file
-                           + u" è un archivio di comunicazione che non contiene ancora i dati generali (si registrano "
-                             "alla chiusura della comunicazione), quindi non si sa di quale contribuente e periodo sia"_s);
+        return judgeArchiveWithoutHeader(archive, file, code, month, year, registry);
+    archive.close();
 
-    const int storedYear = static_cast<int>(leadingNumber(header->data.year));
+    const int storedYear = yearNumber(header->data.year);
     if (header->taxpayerCode == code && header->data.month == month && storedYear == year)
-        return {ChosenFile::SameCommunication, QString()};
+        return {ChosenFile::SameCommunication, QString(), QString()};
     return refused(ChosenFile::OtherCommunication,
                    u"Il file "_s + file + u" è già l'archivio della comunicazione di "_s + header->taxpayerCode
                        + u" per "_s + monthNames().value(header->data.month) + u' ' + header->data.year);

@@ -72,8 +72,10 @@ QString archiveUnreadable(const QString& archivePath, ArchiveSection section)
 
 QString headerRowMissing(const QString& archivePath)
 {
-    return u"L'archivio «%1» non contiene ancora i dati generali della comunicazione: aprirlo "
-           "con «Apri...», completarne i dati e chiuderlo, poi esportarlo."_s
+    return u"L'archivio «%1» non contiene ancora i dati generali della comunicazione, quindi non "
+           "dice di quale contribuente e periodo sia. Per riprenderlo con i corrispettivi già salvati, "
+           "scegliere «Nuova», il suo contribuente e il suo periodo, e poi questo file; chiudere la "
+           "comunicazione e quindi esportarla."_s
         .arg(fileName(archivePath));
 }
 

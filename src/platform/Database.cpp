@@ -466,6 +466,25 @@ bool Database::changeOneRow(const QString& sql, const SqlValues& values)
     return true;
 }
 
+bool Database::beginImmediate()
+{
+    clearError();
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return false;
+    }
+    if (!sqlite3_get_autocommit(m_db)) {
+        setError(SQLITE_MISUSE, QStringLiteral("Changes are pending already."));
+        return false;
+    }
+    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        return false;
+    }
+    return true;
+}
+
 bool Database::commit()
 {
     if (endTransaction("COMMIT"))

@@ -95,8 +95,8 @@ private:
 // Writes are pending until `commit`: the first insert, update or delete after a commit or a
 // rollback opens a transaction once it is ready to run (compiled, its values bound), so a
 // group of changes committed together is all-or-nothing, also when the process dies halfway.
-// Schema statements (CREATE ...) are not held back: they take effect at once, outside any
-// pending group.
+// Schema statements (CREATE ...) open no group of their own: outside a group they take effect
+// at once; within one (begun with `beginImmediate`, say) they go with it.
 class Database {
 public:
     Database() = default;
@@ -122,6 +122,12 @@ public:
     bool insertRecord(const QString& table, const DatabaseRecord& record);
     qint64 lastRowId() const;
 
+    // Opens the pending group at once and takes the file's write lock with it, waiting for
+    // another connection's lock to go like any write. What is read after it cannot be changed by
+    // another connection before the group ends, so a write decided on it (insert or update) is
+    // never overtaken. False, with the error, when a group is pending already or the lock does
+    // not come.
+    bool beginImmediate();
     // A commit that fails rolls the pending changes back, so that they never ride along with a
     // later commit; the commit's error code and message stay for the caller.
     bool commit();

@@ -4,7 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -46,6 +52,30 @@ QString ProgramFolder::resourcesFolder() const
 }
 
 bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+bool moveWithoutReplacing(const QString& from, const QString& to, QString* reason)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    const auto failed = [reason] {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return failed();
+#endif
+    // A file system that cannot refuse to replace in a rename: a second name, which is made only
+    // where none is, then the first one dropped.
+    if (::link(source.constData(), target.constData()) != 0)
+        return failed();
+    // The file has its new name; a first name that cannot be dropped is only a leftover.
+    (void)::unlink(source.constData());
+    return true;
+}
 
 void setMacTypeAndCreator(const QString& path, const QString& type, const QString& creator)
 {

@@ -24,6 +24,11 @@ private:
 
 bool fileExists(const QString& path);
 
+// Gives the file `from` the name `to` in one step, never over a file of that name: when one is
+// there (also one that appeared a moment ago) nothing is moved. False, with the system's reason
+// in `reason`, when the file could not take the name.
+bool moveWithoutReplacing(const QString& from, const QString& to, QString* reason = nullptr);
+
 // Marks a file with classic Mac type and creator codes. Kept as extended attributes where the
 // file system takes them; silently skipped where it does not (the extension is what counts).
 void setMacTypeAndCreator(const QString& path, const QString& type, const QString& creator);

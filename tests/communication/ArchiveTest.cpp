@@ -4,7 +4,13 @@
 #include "platform/FileType.h"
 #include "platform/Files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using communication::Archive;
@@ -18,12 +24,14 @@ namespace {
 
 const platform::FileType kArchiveType{u"Archivio di Quorvel"_s, u".arcqv"_s, u"QVdb"_s, u"QVap"_s};
 
+// An archive as an older build left it before its first close: its three tables, no header row.
 class ArchiveTest : public communicationtest::RegistryFixture {
 protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        ASSERT_TRUE(archive.create(kArchiveType)) << archive.errorMessage().toStdString();
+        testsupport::makeDatabase(archive.path(), Archive::tableStatements());
+        ASSERT_TRUE(archive.open()) << archive.errorMessage().toStdString();
         raw.setDatabaseFile(archive.path());
         ASSERT_TRUE(raw.connect());
     }
@@ -49,37 +57,117 @@ protected:
     platform::Database raw;
 };
 
-TEST_F(ArchiveTest, ANewArchiveHoldsItsThreeTablesEmptyAndCarriesTheArchiveCodes)
+// A new archive is made whole, with its header row and places, or not at all.
+class NewArchiveTest : public communicationtest::RegistryFixture {
+protected:
+    void SetUp() override
+    {
+        RegistryFixture::SetUp();
+        const qint64 who = addTaxpayer(u"RSSMRA80A01H501U"_s, u"ROSSI"_s, u"MARIO"_s);
+        roma = addPlace(who, u"ROMA"_s, u"RM"_s, u"VIA ROMA 1"_s, true, false);
+        milano = addPlace(who, u"MILANO"_s, u"MI"_s, u"CORSO COMO 2"_s, false, true);
+        taxpayer = TaxpayerRef{u"RSSMRA80A01H501U"_s, who};
+    }
+
+    bool make(Archive& archive)
+    {
+        return archive.create(kArchiveType, taxpayer, data, {{roma, true}, {milano, false}}, contrib);
+    }
+
+    TaxpayerRef taxpayer;
+    GeneralData data{0, QString(), QString(), 3, u"2012"_s, u"Invio telematico diretto"_s, 0, QString()};
+    qint64 roma = 0, milano = 0;
+};
+
+TEST_F(NewArchiveTest, AppearsWithItsTablesItsHeaderRowItsPlacesAndTheArchiveCodes)
 {
+    Archive archive(archivePath());
+    ASSERT_TRUE(make(archive)) << archive.errorMessage().toStdString();
+    EXPECT_TRUE(archive.isOpen());
+    EXPECT_EQ(archive.path(), archivePath());
+
+    platform::Database raw(archivePath());
+    ASSERT_TRUE(raw.connect());
     EXPECT_EQ(rows(raw, u"SELECT name AS c0, sql AS c1 FROM sqlite_master ORDER BY rowid"_s),
               (QStringList{u"Record0|CREATE TABLE Record0 (Contrib TEXT, IdContrib INTEGER, Tipo INTEGER, DataOpz TEXT, "
                            "Prot TEXT, Periodo INTEGER, Anno TEXT, Intermed TEXT, Impegno INTEGER, DataImp TEXT)"_s,
                            u"Luoghi|CREATE TABLE Luoghi (idLuogo INTEGER, Includi TEXT, Eccez TEXT, Ventilaz TEXT)"_s,
                            u"Dettaglio|CREATE TABLE Dettaglio (idLuogo INTEGER, Data DATE, Assenza TEXT, ImpVV TEXT, "
                            "Imp04 TEXT, Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT)"_s}));
-    EXPECT_EQ(rows(raw, u"SELECT (SELECT count(*) FROM Record0) + (SELECT count(*) FROM Luoghi) "
-                        "+ (SELECT count(*) FROM Dettaglio) AS c0"_s),
-              QStringList{u"0"_s});
+    EXPECT_EQ(rows(raw, u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, DataOpz AS c3, Prot AS c4, Periodo AS c5, "
+                        "Anno AS c6, Intermed AS c7, Impegno AS c8, DataImp AS c9, typeof(IdContrib) AS c10, "
+                        "typeof(Periodo) AS c11 FROM Record0"_s),
+              QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|Invio telematico diretto|0||integer|integer"_s.arg(taxpayer.id)});
+    EXPECT_EQ(rows(raw, u"SELECT idLuogo AS c0, Includi AS c1, Eccez AS c2, Ventilaz AS c3 FROM Luoghi ORDER BY rowid"_s),
+              (QStringList{u"%1|True|True|False"_s.arg(roma), u"%1|False|False|True"_s.arg(milano)}));
+    EXPECT_EQ(rows(raw, u"SELECT count(*) AS c0 FROM Dettaglio"_s), QStringList{u"0"_s});
     // Where the file system keeps extended attributes, the codes are there.
-    if (!platform::macType(archive.path()).isEmpty()) {
-        EXPECT_EQ(platform::macType(archive.path()), u"QVdb"_s);
-        EXPECT_EQ(platform::macCreator(archive.path()), u"QVap"_s);
+    if (!platform::macType(archivePath()).isEmpty()) {
+        EXPECT_EQ(platform::macType(archivePath()), u"QVdb"_s);
+        EXPECT_EQ(platform::macCreator(archivePath()), u"QVap"_s);
     }
-    std::optional<StoredHeader> header;
-    EXPECT_TRUE(archive.readHeader(header));
-    EXPECT_FALSE(header) << "no header row until the communication is first closed";
+    // Nothing but the archive is left in its folder.
+    EXPECT_EQ(QDir(folder.path()).entryList({u"*prova*"_s}, QDir::Files | QDir::Hidden), QStringList{u"prova.arcqv"_s});
+
+    // The places as stored; the places that the archive names.
+    const auto stored = archive.places();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 2u);
+    EXPECT_EQ((*stored)[0].placeId, roma);
+    EXPECT_TRUE((*stored)[0].included);
+    EXPECT_EQ((*stored)[1].placeId, milano);
+    EXPECT_FALSE((*stored)[1].included);
+}
+
+TEST_F(NewArchiveTest, ThatCannotBeCompletedLeavesNoFileBehind)
+{
+    const struct {
+        const char* name;
+        // The name was free when looked at and taken before the file could have it (here by a
+        // link leading nowhere, which is there and yet no file). Otherwise the places' marks
+        // cannot be read, after the tables and the header row were made.
+        bool nameTaken;
+    } cases[] = {{"registry unreadable", false}, {"name taken meanwhile", true}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const QString path = archivePath(name + u".arcqv"_s);
+        if (c.nameTaken) {
+            ASSERT_TRUE(QFile::link(path + u".altrove"_s, path));
+        } else {
+            exec(contrib, u"ALTER TABLE Luoghi RENAME TO Altro"_s);
+        }
+        Archive archive(path);
+        EXPECT_FALSE(make(archive)) << c.name;
+        EXPECT_FALSE(archive.errorMessage().isEmpty()) << c.name;
+        EXPECT_FALSE(archive.isOpen()) << c.name;
+        EXPECT_FALSE(QFile::exists(path)) << c.name;
+        EXPECT_EQ(QFileInfo(path).isSymLink(), c.nameTaken) << c.name << ": what took the name is left as it was";
+        EXPECT_EQ(QDir(folder.path()).entryList({u"*"_s + name + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System).size(),
+                  c.nameTaken ? 1 : 0)
+            << c.name << ": no temporary file is left";
+        if (!c.nameTaken)
+            exec(contrib, u"ALTER TABLE Altro RENAME TO Luoghi"_s);
+    }
 }
 
 TEST_F(ArchiveTest, AFileThatCannotBeMadeOrIsNoArchiveIsRefusedWithItsReason)
 {
+    const TaxpayerRef taxpayer{u"RSSMRA80A01H501U"_s, 1};
+    const GeneralData data{0, QString(), QString(), 0, u"2013"_s, u"Invio telematico diretto"_s, 0, QString()};
     Archive nowhere(folder.file(u"manca/prova.arcqv"_s));
-    EXPECT_FALSE(nowhere.create(kArchiveType));
-    EXPECT_NE(nowhere.errorCode(), 0);
+    EXPECT_FALSE(nowhere.create(kArchiveType, taxpayer, data, {}, contrib));
+    EXPECT_FALSE(nowhere.errorMessage().isEmpty());
     EXPECT_FALSE(QFile::exists(folder.file(u"manca/prova.arcqv"_s)));
 
+    const QByteArray before = [&] {
+        QFile f(archive.path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     Archive again(archive.path());
-    EXPECT_FALSE(again.create(kArchiveType)) << "an existing file is never overwritten";
-    EXPECT_TRUE(QFile::exists(archive.path()));
+    EXPECT_FALSE(again.create(kArchiveType, taxpayer, data, {}, contrib)) << "an existing file is never overwritten";
+    QFile existing(archive.path());
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), before);
 
     QFile junk(folder.file(u"testo.arcqv"_s));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -96,6 +184,10 @@ TEST_F(ArchiveTest, AFileThatCannotBeMadeOrIsNoArchiveIsRefusedWithItsReason)
     std::optional<StoredHeader> header;
     EXPECT_FALSE(registry.readHeader(header));
     EXPECT_EQ(registry.errorMessage(), u"no such table: Record0"_s);
+
+    // Without a header row the archive reads as such.
+    EXPECT_TRUE(archive.readHeader(header));
+    EXPECT_FALSE(header);
 }
 
 TEST_F(ArchiveTest, TheHeaderRowIsInsertedOnceAndThenRewrittenInPlace)
@@ -145,6 +237,35 @@ TEST_F(ArchiveTest, AHeaderRowTheFileRefusesLeavesTheStoredOneAsItWas)
     ASSERT_TRUE(raw.execute(u"DROP TRIGGER refuse"_s));
     EXPECT_TRUE(archive.writeHeader(data, std::nullopt));
     EXPECT_EQ(rows(raw, u"SELECT Tipo AS c0 FROM Record0"_s), QStringList{u"3"_s});
+}
+
+TEST_F(ArchiveTest, TwoProgramsClosingTheSameArchiveAtOnceLeaveOneHeaderRow)
+{
+    // Another program holds the archive's write lock while it inserts the header row it found
+    // missing; it commits a moment later.
+    std::promise<void> locked;
+    std::thread other([path = archive.path(), &locked] {
+        platform::Database db(path);
+        EXPECT_TRUE(db.connect());
+        EXPECT_TRUE(db.beginImmediate());
+        EXPECT_TRUE(db.execute(u"INSERT INTO Record0 (Contrib, IdContrib, Tipo, Periodo, Anno, Intermed, Impegno) "
+                               "VALUES ('RSSMRA80A01H501U', 7, 1, 2, '2013', 'Invio telematico diretto', -1)"_s));
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(db.commit());
+    });
+    locked.get_future().wait();
+
+    // This program, finding no row when it looks, writes its own all the same: it waits for the
+    // other and then rewrites the row the other made.
+    const bool written = archive.writeHeader(
+        GeneralData{3, QString(), u"12345678901234567"_s, 2, u"2013"_s, u"BNCGNN70B02F205X"_s, 2, u"01/04/2013"_s},
+        TaxpayerRef{u"RSSMRA80A01H501U"_s, 7});
+    other.join();
+    ASSERT_TRUE(written) << archive.errorMessage().toStdString();
+    EXPECT_EQ(rows(raw, u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, Prot AS c3, Intermed AS c4, Impegno AS c5, "
+                        "DataImp AS c6 FROM Record0"_s),
+              QStringList{u"RSSMRA80A01H501U|7|3|12345678901234567|BNCGNN70B02F205X|2|01/04/2013"_s});
 }
 
 TEST_F(ArchiveTest, PlacesAreStoredInListOrderWithTheRegistrysCurrentMarks)

@@ -169,6 +169,45 @@ TEST(Month, HoldsEveryCalendarDayOfTheMonth)
     }
 }
 
+TEST(Month, ANonsenseMonthOrYearHasNoDays)
+{
+    const struct {
+        int month, year;
+    } cases[] = {{12, 2012}, {-1, 2012}, {2147483647, 2012}, {-2147483647 - 1, 2012}, {3, 0}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(communication::daysOfMonth(c.month, c.year).empty()) << c.month << "/" << c.year;
+        EXPECT_FALSE(communication::ordinaryRateHeading(c.month, c.year).isEmpty());
+    }
+}
+
+TEST(Month, AStoredYearIsReadAsTheNumberItBeginsWith)
+{
+    const struct {
+        const char* text;
+        int year;
+    } cases[] = {{"2012", 2012}, {"2030", 2030}, {" 2012x", 2012}, {"", 0}, {"abc", 0}, {"1e300", 0}, {"-1e300", 0},
+                 {"99999", 0},   {"9999", 9999}, {"2012.9", 2012}};
+    for (const auto& c : cases)
+        EXPECT_EQ(communication::yearNumber(QString::fromUtf8(c.text)), c.year) << c.text;
+}
+
+TEST(Month, TheYearsShownHoldTheStoredYearInItsPlace)
+{
+    const struct {
+        const char* stored;
+        QStringList years;
+    } cases[] = {
+        {"2012", {u"2013"_s, u"2012"_s, u"2011"_s, u"2010"_s, u"2009"_s}},
+        {"2030", {u"2030"_s, u"2013"_s, u"2012"_s, u"2011"_s, u"2010"_s, u"2009"_s}},
+        {"2008", {u"2013"_s, u"2012"_s, u"2011"_s, u"2010"_s, u"2009"_s, u"2008"_s}},
+        {"abc", {u"2013"_s, u"2012"_s, u"2011"_s, u"2010"_s, u"2009"_s, u"abc"_s}},
+        {"", {u"2013"_s, u"2012"_s, u"2011"_s, u"2010"_s, u"2009"_s}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(communication::yearsShowing(2013, QString::fromUtf8(c.stored)), c.years) << c.stored;
+    EXPECT_EQ(communication::yearsShowing(2008, u"2012"_s), QStringList{u"2012"_s});
+}
+
 TEST(Month, TheOrdinaryRateColumnIsHeadedByThePeriod)
 {
     const struct {

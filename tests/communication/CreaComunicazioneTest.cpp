@@ -112,7 +112,7 @@ protected:
     // Three taxpayers, inserted out of code order; Verdi, the greatest code, has two places.
     void addThreeTaxpayers()
     {
-        addTaxpayer(kRossi, u"ROSSI"_s, u"MARIO"_s, QString());
+        rossi = addTaxpayer(kRossi, u"ROSSI"_s, u"MARIO"_s, QString());
         verdi = addTaxpayer(kVerdi, u"VERDI"_s, u"LUIGI"_s, u"NON MOSTRATA"_s);
         addTaxpayer(kAlfa, u"NON"_s, u"MOSTRATO"_s, u"ALFA SPA"_s);
         verdiPlaces = {addPlace(verdi, u"ROMA"_s, u"VIA ROMA 1"_s), addPlace(verdi, u"TIVOLI"_s, u"PIAZZA GARIBALDI 2"_s)};
@@ -151,6 +151,7 @@ protected:
         return u"save|Crea Archivio Comunicazione|Archivio di Quorvel (*.arcqv)|"_s + suggested;
     }
 
+    qint64 rossi = 0;
     qint64 verdi = 0;
     std::vector<qint64> verdiPlaces;
 };
@@ -382,12 +383,14 @@ TEST_F(NewCommunicationTest, AskedForAgainBehindTheAboutWindowItIsTheSameWindowA
 // The user names a file that already holds something.
 class ExistingFileTest : public NewCommunicationTest {
 protected:
-    // An archive of a taxpayer and period, with the given places and one day of takings for the first.
+    // An archive of a taxpayer and period, with the given places and one day of takings for the
+    // first, as an older build left it (without a header row when `code` is empty).
     static void writeArchive(const QString& path, const QString& code, int month, const QString& year,
                              const std::vector<qint64>& places)
     {
+        testsupport::makeDatabase(path, communication::Archive::tableStatements());
         communication::Archive archive(path);
-        ASSERT_TRUE(archive.create(FileTypes1::DBase()));
+        ASSERT_TRUE(archive.open());
         std::vector<communication::IncludedPlace> included;
         for (qint64 place : places)
             included.push_back({place, true});
@@ -487,7 +490,61 @@ TEST_F(ExistingFileTest, AnArchiveChosenByADottedNameWithoutItsExtensionIsAskedA
     EXPECT_EQ(days->front().amounts[communication::DayRow::R10], u"150,00"_s);
 }
 
-enum class Held { OtherTaxpayer, OtherMonth, OtherYear, NoHeader, NotAnArchive };
+
+TEST_F(ExistingFileTest, AnArchiveWithoutHeaderIsTakenAsThisCommunicationOnlyIfTheUserSaysSo)
+{
+    addThreeTaxpayers();
+    const qint64 roma = verdiPlaces.front();
+    const QString path = folder.file(u"senza dati.arcqv"_s);
+    writeArchive(path, QString(), 0, QString(), {roma});
+    const auto placesAndDays = [&path] {
+        return testsupport::fileRows(path, u"SELECT idLuogo AS c0, Includi AS c1, Eccez AS c2, Ventilaz AS c3 "
+                                           "FROM Luoghi ORDER BY ROWID"_s)
+               + testsupport::fileRows(path, u"SELECT idLuogo AS c0, Data AS c1, Assenza AS c2, ImpVV AS c3, "
+                                             "Imp04 AS c4, Imp10 AS c5, Imp20 AS c6, ImpNI AS c7, ImpES AS c8, "
+                                             "ImpRP AS c9 FROM Dettaglio ORDER BY ROWID"_s);
+    };
+    const QStringList stored = placesAndDays();
+    ASSERT_EQ(stored.size(), 2);
+    const QString question = u"Il file "_s + QDir::toNativeSeparators(path)
+                             + u" è un archivio di comunicazione che non contiene ancora i dati generali. Riprenderlo "
+                               "come comunicazione di VRDLGU75C12F205X per Gennaio 2013? I dati generali vi vengono "
+                               "registrati subito; i corrispettivi già salvati restano come sono."_s;
+
+    // "No": nothing is written and the window stays for another choice.
+    const QByteArray before = bytesOf(path);
+    markApp();
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+    dialogs.answerFile(path);
+    dialogs.answerConfirm(false);
+    press(w->PushButton2); // Verdi, January 2013
+    EXPECT_EQ(dialogs.confirmations, QStringList{question});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_FALSE(w->isClosed());
+    EXPECT_EQ(openWindow<Comunicazione>(), nullptr);
+    expectAppMarked();
+
+    // "Si": the editor opens on it and it says at once whose it is; its places and days stay.
+    dialogs.answerFile(path);
+    dialogs.answerConfirm(true);
+    press(w->PushButton2);
+    EXPECT_EQ(dialogs.confirmations, (QStringList{question, question}));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(w->isClosed());
+    Comunicazione* editor = openWindow<Comunicazione>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(App::instance().Archiviocorrente, path);
+    EXPECT_EQ(testsupport::fileRows(path, u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, DataOpz AS c3, Prot AS c4, "
+                                          "Periodo AS c5, Anno AS c6, Intermed AS c7, Impegno AS c8, DataImp AS c9 "
+                                          "FROM Record0"_s),
+              QStringList{u"VRDLGU75C12F205X|%1|0|||0|2013|Invio telematico diretto|0|"_s.arg(verdi)});
+    EXPECT_EQ(placesAndDays(), stored);
+    EXPECT_EQ(dialogs.unexpected, 0);
+}
+
+enum class Held { OtherTaxpayer, OtherMonth, OtherYear, NoHeaderOfOtherPlaces, NotAnArchive };
 
 struct Refusal {
     const char* name;
@@ -509,7 +566,7 @@ TEST_P(RefusedFileTest, IsNeitherOpenedNorOverwrittenAndTheWindowStaysForAnother
     case Held::OtherTaxpayer: writeArchive(path, kRossi, 0, u"2013"_s, {verdiPlaces.front()}); break;
     case Held::OtherMonth: writeArchive(path, kVerdi, 1, u"2013"_s, {verdiPlaces.front()}); break;
     case Held::OtherYear: writeArchive(path, kVerdi, 0, u"2012"_s, {verdiPlaces.front()}); break;
-    case Held::NoHeader: writeArchive(path, QString(), 0, QString(), {verdiPlaces.front()}); break;
+    case Held::NoHeaderOfOtherPlaces: writeArchive(path, QString(), 0, QString(), {addPlace(rossi, u"ROMA"_s, u"VIA ROMA 1"_s)}); break;
     case Held::NotAnArchive: {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -558,7 +615,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"OtherMonth", Held::OtherMonth, false, "VRDLGU75C12F205X per Febbraio 2013"},
                       Refusal{"OtherYearTypedWithoutExtension", Held::OtherYear, true,
                               "VRDLGU75C12F205X per Gennaio 2012"},
-                      Refusal{"ArchiveWithoutHeader", Held::NoHeader, false, "non contiene ancora i dati generali"},
+                      Refusal{"ArchiveWithoutHeaderOfAnotherTaxpayersPlaces", Held::NoHeaderOfOtherPlaces, false,
+                              "luoghi che nell'archivio dei Contribuenti non sono di VRDLGU75C12F205X"},
                       Refusal{"NotAnArchive", Held::NotAnArchive, false, "non è un archivio di comunicazione"}),
     [](const auto& info) { return std::string(info.param.name); });
 

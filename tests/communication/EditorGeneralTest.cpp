@@ -20,11 +20,25 @@ namespace {
 
 class EditorGeneralTest : public editortest::EditorFixture {
 protected:
-    QStringList header() const
+    QStringList header(const QString& file = QString()) const
     {
-        return archiveRows(archive(), u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, DataOpz AS c3, Prot AS c4, "
-                                      "Periodo AS c5, Anno AS c6, Intermed AS c7, Impegno AS c8, DataImp AS c9 "
-                                      "FROM Record0"_s);
+        return archiveRows(file.isEmpty() ? archive() : file,
+                           u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, DataOpz AS c3, Prot AS c4, "
+                           "Periodo AS c5, Anno AS c6, Intermed AS c7, Impegno AS c8, DataImp AS c9 FROM Record0"_s);
+    }
+
+    // The header row a new archive of April 2012 gets as it is made.
+    QStringList madeHeader() const
+    {
+        return {u"RSSMRA80A01H501U|%1|0|||3|2012|Invio telematico diretto|0|"_s.arg(person)};
+    }
+
+    // "Apri..." chosen in the menu bar, the open dialog answered with `file`; the editor it opened.
+    Comunicazione* openThroughMenu(const QString& file)
+    {
+        dialogs.answerFile(file);
+        EXPECT_TRUE(testsupport::chooseMenuItem(*MenuBar1::instance(), u"ComunicazioniApri"_s));
+        return platform::openInstanceOf<Comunicazione>();
     }
 
     // A trigger on the archive that makes it refuse some writes, as a full disk would.
@@ -130,9 +144,7 @@ TEST_F(EditorGeneralTest, AFailingCheckKeepsTheEditorOpenAndWritesNothing)
         closeBox(e);
         EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.message)}) << c.name;
         EXPECT_FALSE(e->isClosed()) << c.name;
-        EXPECT_EQ(archiveRows(archive(QString::fromLatin1(c.name) + u".arcqv"_s), u"SELECT count(*) AS c0 FROM Record0"_s),
-                  QStringList{u"0"_s})
-            << c.name;
+        EXPECT_EQ(header(archive(QString::fromLatin1(c.name) + u".arcqv"_s)), madeHeader()) << c.name;
         e->closeWithoutAsking();
     }
 }
@@ -180,7 +192,9 @@ TEST_F(EditorGeneralTest, TheHeaderRowIsWrittenAtEachCloseAndReadBackByTheNextOp
 TEST_F(EditorGeneralTest, AHeaderRowThatCannotBeWrittenAsksBeforeTheEditorCloses)
 {
     Comunicazione* e = openEditor(archive());
-    refuse(u"BEFORE INSERT ON Record0"_s);
+    choose(e->pmTipo, 3);
+    type(e->efProtSost, u"12345678901234567"_s);
+    refuse(u"BEFORE UPDATE ON Record0"_s);
     const QStringList told{u"Database Error: 19\n\ndisco pieno\n\n"_s + archive()};
     const QString question = u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione "
                              "senza salvarli?"_s;
@@ -194,18 +208,100 @@ TEST_F(EditorGeneralTest, AHeaderRowThatCannotBeWrittenAsksBeforeTheEditorCloses
     dialogs.answerConfirm(true);
     closeBox(e);
     EXPECT_TRUE(e->isClosed());
-    EXPECT_EQ(archiveRows(archive(), u"SELECT count(*) AS c0 FROM Record0"_s), QStringList{u"0"_s});
+    EXPECT_EQ(header(), madeHeader());
 }
 
-TEST_F(EditorGeneralTest, ATaxpayerRemovedWhileTheEditorIsOpenLetsItCloseWithoutItsHeader)
+TEST_F(EditorGeneralTest, ATaxpayerRemovedWhileTheEditorIsOpenKeepsTheGeneralDataTypedAndTheUserIsTold)
 {
     Comunicazione* e = openEditor(archive());
+    choose(e->pmTipo, 3);
+    type(e->efProtSost, u"12345678901234567"_s);
+    choose(e->pmIntermed, 2);
+    choose(e->pmImpegno, 1);
+    type(e->efDataImp, u"02052012"_s);
     exec(contrib(), u"DELETE FROM Contribuenti WHERE ROWID=?"_s, {person});
     closeBox(e);
     EXPECT_TRUE(e->isClosed());
-    EXPECT_EQ(dialogs.messages, QStringList{u"Il contribuente RSSMRA80A01H501U non è più nell'archivio dei Contribuenti: "
-                                            "i dati generali della comunicazione non sono stati salvati."_s});
-    EXPECT_EQ(archiveRows(archive(), u"SELECT count(*) AS c0 FROM Record0"_s), QStringList{u"0"_s});
+    EXPECT_EQ(dialogs.messages,
+              QStringList{u"Il contribuente RSSMRA80A01H501U non è più nell'archivio dei Contribuenti: i dati generali "
+                          "della comunicazione sono stati salvati, ma la comunicazione non potrà essere esportata "
+                          "finché il contribuente non sarà di nuovo nell'archivio."_s});
+    // The eight columns as typed; the taxpayer's two as the archive held them.
+    EXPECT_EQ(header(), QStringList{u"RSSMRA80A01H501U|%1|3||12345678901234567|3|2012|BNCGNN70B02F205X|1|02/05/2012"_s.arg(
+                            person)});
+}
+
+TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilAnotherIsChosen)
+{
+    // Two archives through BNCGNN70B02F205X with commitment 2; then the intermediary is removed.
+    for (const QString& name : {u"tenuto.arcqv"_s, u"cambiato.arcqv"_s}) {
+        Comunicazione* e = openEditor(archive(name));
+        choose(e->pmIntermed, 2);
+        choose(e->pmImpegno, 2);
+        type(e->efDataImp, u"02052012"_s);
+        closeBox(e);
+        ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    }
+    exec(interm(), u"DELETE FROM Intermediari WHERE CodFisc='BNCGNN70B02F205X'"_s);
+    const QString told = u"L'intermediario BNCGNN70B02F205X di questa comunicazione non è più nell'archivio degli "
+                         "Intermediari: la comunicazione lo conserva con il suo impegno, ma non potrà essere esportata "
+                         "finché l'intermediario non sarà di nuovo nell'archivio o non ne sarà scelto un altro."_s;
+
+    // Closed as it was opened: the intermediary, its commitment and their date stay.
+    dialogs.messages.clear();
+    Comunicazione* e = openThroughMenu(archive(u"tenuto.arcqv"_s));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(dialogs.messages, QStringList{told});
+    EXPECT_EQ(e->pmIntermed->listIndex(), -1);
+    choose(e->pmTipo, 3);
+    type(e->efProtSost, u"12345678901234567"_s);
+    closeBox(e);
+    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(header(archive(u"tenuto.arcqv"_s)),
+              QStringList{u"RSSMRA80A01H501U|%1|3||12345678901234567|3|2012|BNCGNN70B02F205X|2|02/05/2012"_s.arg(person)});
+
+    // Another row chosen: the communication goes as the popups now say.
+    dialogs.messages.clear();
+    e = openThroughMenu(archive(u"cambiato.arcqv"_s));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(dialogs.messages, QStringList{told});
+    choose(e->pmIntermed, 0);
+    closeBox(e);
+    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(header(archive(u"cambiato.arcqv"_s)),
+              QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|Invio telematico diretto|-1|"_s.arg(person)});
+}
+
+TEST_F(EditorGeneralTest, AHeaderRowHoldingTextsThatDoNotReadBackIsSavedAtClose)
+{
+    // Written by another tool: a text that is not UTF-8, or bytes stored as a BLOB.
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {{"not UTF-8", "CAST(x'C3283A' AS TEXT)"}, {"a BLOB", "x'FFFE00'"}};
+    for (const auto& c : cases) {
+        const QString file = archive(QString::fromLatin1(c.name) + u".arcqv"_s);
+        Comunicazione* e = openEditor(file);
+        closeBox(e);
+        ASSERT_TRUE(e->isClosed()) << c.name;
+        {
+            platform::Database raw(file);
+            ASSERT_TRUE(raw.connect());
+            exec(raw, u"UPDATE Record0 SET DataOpz = "_s + QString::fromLatin1(c.value));
+        }
+
+        dialogs.messages.clear();
+        e = openThroughMenu(file);
+        ASSERT_TRUE(e) << c.name;
+        choose(e->pmTipo, 3);
+        type(e->efProtSost, u"12345678901234567"_s);
+        closeBox(e);
+        EXPECT_TRUE(e->isClosed()) << c.name;
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(header(file), QStringList{u"RSSMRA80A01H501U|%1|3||12345678901234567|3|2012|Invio telematico "
+                                            "diretto|0|"_s.arg(person)})
+            << c.name;
+    }
 }
 
 TEST_F(EditorGeneralTest, ChangingTabFollowsTheKindOfCommunication)

@@ -2,7 +2,6 @@
 
 #include "communication/Archive.h"
 #include "communication/NewCommunication.h"
-#include "platform/FileType.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,24 +28,50 @@ TEST(NewArchiveName, TheTaxpayerCodeIsTheRowUpToItsFirstBlank)
 }
 
 // What lies in the chosen file before the user picks it for RSSMRA80A01H501U, March 2013.
-enum class Content { Nothing, SameArchive, OtherTaxpayer, OtherMonth, OtherYear, NoHeader, Junk, Empty, OtherDatabase };
+enum class Content {
+    Nothing, SameArchive, OtherTaxpayer, OtherMonth, OtherYear,
+    NoHeader, NoHeaderOwnPlaces, NoHeaderOtherPlace, NoHeaderOtherPlaceInDays, NoHeaderPlaceOfNone,
+    Junk, Empty, OtherDatabase
+};
 
 struct ChosenCase {
     const char* name;
     Content content;
     ChosenFile kind;
     const char* refusal; // after the file's path; "" when the file may be used
+    bool asks;           // whether the user is asked first
 };
 
 void PrintTo(const ChosenCase& c, std::ostream* os) { *os << c.name; }
 
 class ChosenFileTest : public communicationtest::RegistryFixture, public ::testing::WithParamInterface<ChosenCase> {
 protected:
-    // An archive whose header names this taxpayer, month and year.
-    void writeArchive(const QString& code, int month, const QString& year)
+    void SetUp() override
     {
+        RegistryFixture::SetUp();
+        const qint64 rossi = addTaxpayer(u"RSSMRA80A01H501U"_s, u"ROSSI"_s, u"MARIO"_s);
+        const qint64 alfa = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
+        rossiPlaces = {addPlace(rossi, u"ROMA"_s, u"RM"_s, u"VIA ROMA 1"_s), addPlace(rossi, u"TIVOLI"_s, u"RM"_s, u"VIA PO 2"_s)};
+        alfaPlace = addPlace(alfa, u"TORINO"_s, u"TO"_s, u"VIA PO 3"_s);
+    }
+
+    // An archive as an older build left it: its tables, the given places and one day of the
+    // given place, and a header row naming this taxpayer, month and year unless `code` is empty.
+    void writeArchive(const QString& code, int month, const QString& year, const std::vector<qint64>& places = {},
+                      qint64 dayPlace = 0)
+    {
+        testsupport::makeDatabase(path, communication::Archive::tableStatements());
         communication::Archive archive(path);
-        ASSERT_TRUE(archive.create(platform::FileType{u"Archivio di Quorvel"_s, u".arcqv"_s, u"QVdb"_s, u"QVap"_s}));
+        ASSERT_TRUE(archive.open());
+        std::vector<communication::IncludedPlace> included;
+        for (qint64 place : places)
+            included.push_back({place, true});
+        ASSERT_TRUE(archive.rewritePlaces(included, contrib));
+        if (dayPlace) {
+            communication::DayRow day;
+            day.date = QDate(2013, 3, 4);
+            ASSERT_TRUE(archive.rewriteDays(dayPlace, {day}));
+        }
         if (code.isEmpty())
             return;
         communication::GeneralData data;
@@ -66,6 +91,7 @@ protected:
     void put(Content content)
     {
         const QString code = u"RSSMRA80A01H501U"_s;
+        const qint64 roma = rossiPlaces[0], tivoli = rossiPlaces[1];
         switch (content) {
         case Content::Nothing: break;
         case Content::SameArchive: writeArchive(code, 2, u"2013"_s); break;
@@ -73,6 +99,10 @@ protected:
         case Content::OtherMonth: writeArchive(code, 3, u"2013"_s); break;
         case Content::OtherYear: writeArchive(code, 2, u"2012"_s); break;
         case Content::NoHeader: writeArchive(QString(), 0, QString()); break;
+        case Content::NoHeaderOwnPlaces: writeArchive(QString(), 0, QString(), {roma, tivoli}, tivoli); break;
+        case Content::NoHeaderOtherPlace: writeArchive(QString(), 0, QString(), {roma, alfaPlace}, roma); break;
+        case Content::NoHeaderOtherPlaceInDays: writeArchive(QString(), 0, QString(), {roma}, alfaPlace); break;
+        case Content::NoHeaderPlaceOfNone: writeArchive(QString(), 0, QString(), {roma}, 9999); break;
         case Content::Junk: writeBytes(QByteArray(3000, 'q')); break;
         case Content::Empty: writeBytes(QByteArray()); break;
         case Content::OtherDatabase: {
@@ -91,6 +121,8 @@ protected:
     }
 
     QString path = archivePath(u"scelto.arcqv"_s);
+    std::vector<qint64> rossiPlaces;
+    qint64 alfaPlace = 0;
 };
 
 TEST_P(ChosenFileTest, OnlyThisCommunicationsOwnArchiveOrANewFileIsUsedAndNothingIsWritten)
@@ -99,41 +131,57 @@ TEST_P(ChosenFileTest, OnlyThisCommunicationsOwnArchiveOrANewFileIsUsedAndNothin
     put(c.content);
     const QByteArray before = bytesOf(path);
 
-    const auto verdict = communication::judgeChosenFile(path, u"RSSMRA80A01H501U"_s, 2, 2013);
+    const auto verdict = communication::judgeChosenFile(path, u"RSSMRA80A01H501U"_s, 2, 2013, contrib);
     EXPECT_EQ(verdict.kind, c.kind);
+    const QString file = QDir::toNativeSeparators(path);
     const QString refusal = QString::fromUtf8(c.refusal);
-    EXPECT_EQ(verdict.refusal, refusal.isEmpty() ? QString() : u"Il file "_s + QDir::toNativeSeparators(path) + refusal);
+    EXPECT_EQ(verdict.refusal, refusal.isEmpty() ? QString() : u"Il file "_s + file + refusal);
     EXPECT_EQ(verdict.usable(), refusal.isEmpty());
+    EXPECT_EQ(verdict.question,
+              c.asks ? u"Il file "_s + file
+                           + u" è un archivio di comunicazione che non contiene ancora i dati generali. Riprenderlo "
+                             "come comunicazione di RSSMRA80A01H501U per Marzo 2013? I dati generali vi vengono "
+                             "registrati subito; i corrispettivi già salvati restano come sono."_s
+                     : QString());
     EXPECT_EQ(bytesOf(path), before) << "the chosen file is only read";
 }
+
+const char* const kOtherPlaces = " è un archivio di comunicazione che non contiene ancora i dati generali e riguarda "
+                                 "luoghi che nell'archivio dei Contribuenti non sono di RSSMRA80A01H501U: non viene "
+                                 "né aperto né sovrascritto. Scegliere un altro file.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChosenFileTest,
     ::testing::Values(
-        ChosenCase{"NoSuchFile", Content::Nothing, ChosenFile::New, ""},
-        ChosenCase{"SameCommunication", Content::SameArchive, ChosenFile::SameCommunication, ""},
+        ChosenCase{"NoSuchFile", Content::Nothing, ChosenFile::New, "", false},
+        ChosenCase{"SameCommunication", Content::SameArchive, ChosenFile::SameCommunication, "", false},
         ChosenCase{"OtherTaxpayer", Content::OtherTaxpayer, ChosenFile::OtherCommunication,
                    " è già l'archivio della comunicazione di 01234567890 per Marzo 2013: non viene né aperto né "
-                   "sovrascritto. Scegliere un altro file."},
+                   "sovrascritto. Scegliere un altro file.", false},
         ChosenCase{"OtherMonth", Content::OtherMonth, ChosenFile::OtherCommunication,
                    " è già l'archivio della comunicazione di RSSMRA80A01H501U per Aprile 2013: non viene né aperto "
-                   "né sovrascritto. Scegliere un altro file."},
+                   "né sovrascritto. Scegliere un altro file.", false},
         ChosenCase{"OtherYear", Content::OtherYear, ChosenFile::OtherCommunication,
                    " è già l'archivio della comunicazione di RSSMRA80A01H501U per Marzo 2012: non viene né aperto "
-                   "né sovrascritto. Scegliere un altro file."},
-        ChosenCase{"ArchiveWithoutHeader", Content::NoHeader, ChosenFile::ArchiveWithoutHeader,
-                   " è un archivio di comunicazione che non contiene ancora i dati generali (si registrano alla "
-                   "chiusura della comunicazione), quindi non si sa di quale contribuente e periodo sia: non viene "
-                   "né aperto né sovrascritto. Scegliere un altro file."},
+                   "né sovrascritto. Scegliere un altro file.", false},
+        ChosenCase{"ArchiveWithoutHeaderOrPlaces", Content::NoHeader, ChosenFile::ArchiveWithoutHeader, "", true},
+        ChosenCase{"ArchiveWithoutHeaderOfThisTaxpayersPlaces", Content::NoHeaderOwnPlaces,
+                   ChosenFile::ArchiveWithoutHeader, "", true},
+        ChosenCase{"ArchiveWithoutHeaderWithAnotherTaxpayersPlace", Content::NoHeaderOtherPlace,
+                   ChosenFile::OtherPlaces, kOtherPlaces, false},
+        ChosenCase{"ArchiveWithoutHeaderWithDaysOfAnotherTaxpayersPlace", Content::NoHeaderOtherPlaceInDays,
+                   ChosenFile::OtherPlaces, kOtherPlaces, false},
+        ChosenCase{"ArchiveWithoutHeaderWithDaysOfAPlaceOfNoTaxpayer", Content::NoHeaderPlaceOfNone,
+                   ChosenFile::OtherPlaces, kOtherPlaces, false},
         ChosenCase{"NotADatabase", Content::Junk, ChosenFile::NotAnArchive,
                    " esiste già e non è un archivio di comunicazione di Quorvel: non viene né aperto né sovrascritto. "
-                   "Scegliere un altro file."},
+                   "Scegliere un altro file.", false},
         ChosenCase{"EmptyFile", Content::Empty, ChosenFile::NotAnArchive,
                    " esiste già e non è un archivio di comunicazione di Quorvel: non viene né aperto né sovrascritto. "
-                   "Scegliere un altro file."},
+                   "Scegliere un altro file.", false},
         ChosenCase{"OtherDatabase", Content::OtherDatabase, ChosenFile::NotAnArchive,
                    " esiste già e non è un archivio di comunicazione di Quorvel: non viene né aperto né sovrascritto. "
-                   "Scegliere un altro file."}),
+                   "Scegliere un altro file.", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

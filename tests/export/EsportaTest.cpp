@@ -163,8 +163,8 @@ protected:
     {
         const QString path = folder.file(name);
         communication::Archive archive(path);
-        EXPECT_TRUE(archive.create(FileTypes1::DBase()));
-        EXPECT_TRUE(archive.rewritePlaces({{roma, true}, {napoli, true}, {milano, false}}, contrib()));
+        EXPECT_TRUE(archive.create(FileTypes1::DBase(), communication::TaxpayerRef{kPerson, person}, {},
+                                   {{roma, true}, {napoli, true}, {milano, false}}, contrib()));
         using A = communication::DayRow;
         EXPECT_TRUE(archive.rewriteDays(
             roma, {day(15, false, {{A::VV, u"99"_s}, {A::NI, u"10"_s}, {A::ES, u"0"_s}, {A::RP, u"5,5"_s}}),
@@ -518,8 +518,8 @@ TEST_F(EsportaTest, WithMoreThanSixteenPlacesTheBarOnlyGrowsAndStopsAt100)
         places.push_back({addMilano(), true});
     {
         communication::Archive archive(path);
-        ASSERT_TRUE(archive.create(FileTypes1::DBase()));
-        ASSERT_TRUE(archive.rewritePlaces(places, contrib()));
+        ASSERT_TRUE(archive.create(FileTypes1::DBase(), communication::TaxpayerRef{kPerson, person}, {}, places,
+                                   contrib()));
         ASSERT_TRUE(archive.writeHeader(
             communication::GeneralData{0, QString(), QString(), 1, u"2012"_s, kIntermediary, 1, u"10/03/2012"_s},
             communication::TaxpayerRef{kPerson, person}));

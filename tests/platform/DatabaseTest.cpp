@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -295,6 +296,43 @@ TEST_F(DatabaseTest, ACommitWaitsForAReaderThatFinishesSoon)
     finish.join();
     EXPECT_TRUE(committedOk) << db.errorMessage().toStdString();
     EXPECT_EQ(committed(), QStringList{QStringLiteral("A|waited")});
+}
+
+TEST_F(DatabaseTest, AGroupBegunImmediatelyReadsOnlyOnceAnotherWriterIsDone)
+{
+    // Another connection is writing: it holds the write lock with a row not committed yet.
+    std::promise<void> locked;
+    std::thread writer([path = db.databaseFile(), &locked] {
+        Database other(path);
+        EXPECT_TRUE(other.connect());
+        EXPECT_TRUE(other.beginImmediate()) << other.errorMessage().toStdString();
+        EXPECT_TRUE(other.execute(QStringLiteral("INSERT INTO T (Code, Name) VALUES ('A', 'other')")));
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(other.commit());
+    });
+    locked.get_future().wait();
+
+    // A plain read does not wait: it sees the table as if nobody were writing.
+    EXPECT_EQ(countRows(db), 0);
+    // Begun immediately, the group waits for the lock and then reads what the other wrote.
+    const bool begun = db.beginImmediate();
+    writer.join();
+    ASSERT_TRUE(begun) << db.errorMessage().toStdString();
+    EXPECT_EQ(countRows(db), 1);
+    ASSERT_TRUE(db.execute(QStringLiteral("UPDATE T SET Name = 'mine' WHERE Code = 'A'")));
+
+    // A second begin while the group is pending is refused and leaves the group as it is.
+    EXPECT_FALSE(db.beginImmediate());
+    EXPECT_TRUE(db.error());
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(committed(), QStringList{QStringLiteral("A|mine")});
+
+    // Rolled back, a group begun immediately leaves nothing behind.
+    ASSERT_TRUE(db.beginImmediate());
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code) VALUES ('B')")));
+    ASSERT_TRUE(db.rollback());
+    EXPECT_EQ(committed(), QStringList{QStringLiteral("A|mine")});
 }
 
 // A statement that never runs opens no transaction: a schema statement after it takes

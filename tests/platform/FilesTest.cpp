@@ -34,4 +34,39 @@ TEST(Files, MacCodesAreKeptWhereTheFileSystemTakesThem)
     platform::setMacTypeAndCreator(folder.file(QStringLiteral("missing")), QStringLiteral("QVdb"), QStringLiteral("QVap"));
 }
 
+TEST(Files, AMoveNeverReplacesAFileOfTheNewName)
+{
+    testsupport::TempFolder folder;
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QString from = folder.file(QStringLiteral(".nuovo-tmp"));
+    const QString to = folder.file(QStringLiteral("nuovo.arcqv"));
+    ASSERT_TRUE(write(from, "nuovo"));
+
+    // Taken: by a file, or by a link that leads nowhere (a name taken after anyone looked).
+    ASSERT_TRUE(write(to, "di prima"));
+    QString reason;
+    EXPECT_FALSE(platform::moveWithoutReplacing(from, to, &reason));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(read(to), QByteArray("di prima"));
+    EXPECT_EQ(read(from), QByteArray("nuovo"));
+    ASSERT_TRUE(QFile::remove(to));
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("altrove")), to));
+    EXPECT_FALSE(platform::moveWithoutReplacing(from, to));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("altrove"))));
+    EXPECT_EQ(read(from), QByteArray("nuovo"));
+
+    // Free: the file takes the name and leaves the old one.
+    ASSERT_TRUE(QFile::remove(to));
+    EXPECT_TRUE(platform::moveWithoutReplacing(from, to));
+    EXPECT_EQ(read(to), QByteArray("nuovo"));
+    EXPECT_FALSE(QFile::exists(from));
+}
+
 } // namespace

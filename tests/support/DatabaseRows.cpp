@@ -41,4 +41,13 @@ QStringList fileRows(const QString& file, const QString& sql)
     return rows(db, sql);
 }
 
+void makeDatabase(const QString& file, const QStringList& statements)
+{
+    platform::Database db(file);
+    ASSERT_TRUE(db.createDatabaseFile()) << db.errorMessage().toStdString();
+    for (const QString& statement : statements)
+        ASSERT_TRUE(db.execute(statement)) << db.errorMessage().toStdString();
+    ASSERT_TRUE(db.commit());
+}
+
 } // namespace testsupport

@@ -17,5 +17,8 @@ qint64 exec(platform::Database& db, const QString& sql, const QVariantList& valu
 QStringList rows(platform::Database& db, const QString& sql, const QVariantList& values = {});
 // The same on a database file, through a connection of its own.
 QStringList fileRows(const QString& file, const QString& sql);
+// Makes a new database file holding what `statements` make, and closes it (the tables of an
+// archive as an older build left it, before its first close, for instance).
+void makeDatabase(const QString& file, const QStringList& statements);
 
 } // namespace testsupport
