@@ -4,7 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -46,6 +52,29 @@ QString ProgramFolder::resourcesFolder() const
 }
 
 bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+bool sameFile(const QString& first, const QString& second)
+{
+    if (first.isEmpty() || second.isEmpty())
+        return false;
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(QFile::encodeName(first).toStdString(),
+                                                  QFile::encodeName(second).toStdString(), error);
+    return !error && same;
+}
+
+bool syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int synced;
+    do
+        synced = ::fsync(fd);
+    while (synced != 0 && errno == EINTR);
+    const bool closed = ::close(fd) == 0;
+    return synced == 0 && closed;
+}
 
 void setMacTypeAndCreator(const QString& path, const QString& type, const QString& creator)
 {
