@@ -26,7 +26,7 @@ TEST_F(EditorRoadTest, TheDaysTypedInTwoPlacesReachTheArchiveAndTheThirdPlaceIsL
     ASSERT_EQ(grid->listCount(), 28);
     typeCell(grid, 0, 3, u"1250"_s);
     typeCell(grid, 0, 5, u"30000"_s);
-    typeCell(grid, 27, 8, u"15,00 euro RP"_s);
+    typeCell(grid, 27, 8, u"1500"_s);
     click(e->PushButton1);
     ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
 
@@ -58,7 +58,7 @@ TEST_F(EditorRoadTest, TheDaysTypedInTwoPlacesReachTheArchiveAndTheThirdPlaceIsL
             if (place == torino && day == 1)
                 amounts = u"False||1250||30000|||"_s;
             else if (place == torino && day == 28)
-                amounts = u"False|||||||15,00 euro RP"_s;
+                amounts = u"False|||||||1500"_s;
             else if (place == milano && day == 15)
                 amounts = u"False|999||||||"_s;
             expected << u"%1|2013-02-%2|"_s.arg(place).arg(day, 2, 10, QLatin1Char('0')) + amounts;
