@@ -367,7 +367,8 @@ bool Export::refusedDay(const IncludedPlace& place, std::span<const DayRow> days
         return refused(messages::amountNotValid(
             caption, messages::ownerDay(platform::shortDate(day.Data), name), fault->stored));
     }
-    return refused(messages::dayWithoutDate(m_archivePath, name, QString()));  // not reached
+    // Not reached: the writer stopped at a day row that fails this same check.
+    return refused(messages::dayWithoutDate(m_archivePath, name, QString()));
 }
 
 QString Export::placeName(qint64 idLuogo)
