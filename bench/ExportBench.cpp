@@ -73,7 +73,7 @@ struct Archive {
                 row.column(u"Assenza"_s, u"False"_s);
                 for (const QString& column : {u"ImpVV"_s, u"Imp04"_s, u"Imp10"_s, u"Imp20"_s,
                                               u"ImpNI"_s, u"ImpES"_s, u"ImpRP"_s})
-                    row.column(column, QString::number(1000 + d) + u",50"_s);
+                    row.column(column, QString::number(1000 + d) + u"50"_s);
                 archive.insertRecord(u"Dettaglio"_s, row);
             }
         }

@@ -1,5 +1,6 @@
 #include "communication/Checks.h"
 
+#include "common/Amount.h"
 #include "platform/Dates.h"
 
 using namespace Qt::StringLiterals;
@@ -41,7 +42,9 @@ int firstFailingDay(const std::vector<DayRow>& days)
             if (amount.isEmpty())
                 continue;
             anyAmount = true;
-            if (leadingNumber(amount) == 0)
+            // The file takes an amount as typed, so it must already be a whole number that fits
+            // its field.
+            if (!amounts::isValid(amount) || leadingNumber(amount) == 0)
                 return static_cast<int>(i);
         }
         if (!anyAmount)

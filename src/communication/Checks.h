@@ -26,8 +26,9 @@ struct GeneralDataForm {
 // The message of the first check that fails, or an empty text when all pass.
 QString checkGeneralData(const GeneralDataForm& form);
 
-// The index of the first day that fails its check (a day without "AS" needs an amount, and no
-// amount may be worth 0), or -1 when every day passes.
+// The index of the first day that fails its check, or -1 when every day passes. A day without
+// "AS" needs an amount, and each amount it has must be a whole number the telematic file can
+// carry (see amounts::isValid) and not worth 0. Days marked "AS" are not looked at.
 int firstFailingDay(const std::vector<DayRow>& days);
 
 // The message for a failing day, naming it as the grid shows it.

@@ -1,10 +1,12 @@
 #include "export/ExportDriver.h"
 
+#include "export/ExportChecks.h"
 #include "export/ExportMessages.h"
 #include "export/RecordStream.h"
 #include "export/RecordWriters.h"
 #include "platform/Database.h"
 #include "platform/Dates.h"
+#include "platform/Files.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -67,12 +69,6 @@ std::vector<Field> fieldsOf(const RecordSet& row, const std::vector<messages::Ca
         fields.push_back({caption.caption, row.fieldText(caption.column)});
     return fields;
 }
-
-// The amount columns of a day row.
-const std::pair<QString, QString DayRow::*> kAmounts[] = {
-    {u"ImpVV"_s, &DayRow::ImpVV}, {u"Imp04"_s, &DayRow::Imp04}, {u"Imp10"_s, &DayRow::Imp10},
-    {u"Imp20"_s, &DayRow::Imp20}, {u"ImpNI"_s, &DayRow::ImpNI}, {u"ImpES"_s, &DayRow::ImpES},
-    {u"ImpRP"_s, &DayRow::ImpRP}};
 
 // A read transaction on a registry for as long as the export runs, so that its many look-ups
 // share one lock instead of taking one each. Only when the connection has no transaction of its
@@ -137,9 +133,10 @@ private:
     bool writtenGeneral(Esito esito, const RecordStream& out);
     bool writtenPlace(Esito esito, const RecordStream& out, size_t number,
                       std::span<const DayRow> days);
+    // Refuses the export for the first day row of the place that fails its check.
+    bool refusedDay(const IncludedPlace& place, std::span<const DayRow> days);
     bool badCharacterInGeneralData(const RecordStream& out);
-    bool badCharacterInPlace(const RecordStream& out, size_t number,
-                             std::span<const DayRow> days);
+    bool badCharacterInPlace(const RecordStream& out, size_t number);
     QString placeName(qint64 idLuogo);
 
     const QString m_archivePath;
@@ -190,6 +187,11 @@ bool Export::read()
     if (m_header->eof())
         return refused(messages::headerRowMissing(m_archivePath));
     m_result.contrib = m_header->fieldText(u"Contrib"_s);
+    // The kind, the month and the year as stored: a text in an integer column is no number.
+    if (const auto fault = checkHeader(m_header->fieldText(u"Tipo"_s),
+                                       m_header->fieldText(u"Periodo"_s),
+                                       m_header->fieldText(u"Anno"_s)))
+        return refused(messages::headerValueNotValid(m_archivePath, fault->value, fault->stored));
     m_tipo = m_header->fieldInteger(u"Tipo"_s);
     m_idContrib = m_header->fieldInteger(u"IdContrib"_s);
 
@@ -212,13 +214,17 @@ bool Export::read()
     }
 
     if (carriesPlaces()) {
-        // All the day rows at once, each place's rows together in date order (rows of the same
-        // day in the order they were saved).
-        const auto dettaglio =
-            m_archive.select(u"SELECT * FROM Dettaglio ORDER BY idLuogo, Data, ROWID"_s);
+        // All the day rows at once in date order (rows of the same day in the order they were
+        // saved), then each place's rows brought together. The grouping is by the place id as
+        // read here, not by SQL: a place id stored as a text in some rows and as a number in
+        // others is one place, while SQL would sort the two apart.
+        const auto dettaglio = m_archive.select(u"SELECT * FROM Dettaglio ORDER BY Data, ROWID"_s);
         if (!dettaglio)
             return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Days));
         m_days = readDayRows(*dettaglio);
+        std::stable_sort(m_days.begin(), m_days.end(), [](const DayRow& a, const DayRow& b) {
+            return a.idLuogo < b.idLuogo;
+        });
         for (size_t begin = 0; begin < m_days.size();) {
             size_t end = begin + 1;
             while (end < m_days.size() && m_days[end].idLuogo == m_days[begin].idLuogo)
@@ -309,6 +315,7 @@ bool Export::writtenGeneral(Esito esito, const RecordStream& out)
                                                      m_header->fieldText(u"Intermed"_s)));
     case Esito::MancaLuogo:
     case Esito::DataNonValida:
+    case Esito::ImportoNonValido:
         break;  // not reported by records 0 and 9
     }
     if (out.hasBadCharacter())
@@ -323,31 +330,45 @@ bool Export::writtenGeneral(Esito esito, const RecordStream& out)
 bool Export::writtenPlace(Esito esito, const RecordStream& out, size_t number,
                           std::span<const DayRow> days)
 {
-    const qint64 idLuogo = m_places[number].idLuogo;
     switch (esito) {
     case Esito::Scritto:
         break;
     case Esito::MancaLuogo:
         return refused(messages::placeMissing(m_archivePath, static_cast<int>(number) + 1,
                                               *m_result.contrib));
-    case Esito::DataNonValida: {
-        const auto undated = std::find_if(days.begin(), days.end(),
-                                          [](const DayRow& day) { return !day.Data.isValid(); });
-        const QString dataText = undated != days.end() ? undated->DataText : QString();
-        return refused(messages::dayWithoutDate(m_archivePath, placeName(idLuogo), dataText));
-    }
+    case Esito::DataNonValida:
+    case Esito::ImportoNonValido:
+        return refusedDay(m_places[number], days);
     case Esito::MancaIntestazione:
     case Esito::MancaContribuente:
     case Esito::MancaIntermediario:
         break;  // not reported by records 1, 2 and 3
     }
     if (out.hasBadCharacter())
-        return badCharacterInPlace(out, number, days);
+        return badCharacterInPlace(out, number);
     if (out.writeFailed()) {
         refuse(messages::fileNotWritten(m_telematicPath));
         return false;
     }
     return true;
+}
+
+bool Export::refusedDay(const IncludedPlace& place, std::span<const DayRow> days)
+{
+    const bool ventilation = place.Ventilaz != kFalse;
+    const QString name = placeName(place.idLuogo);
+    for (const DayRow& day : days) {
+        const std::optional<DayFault> fault = checkDay(day, ventilation);
+        if (!fault)
+            continue;
+        if (fault->kind == DayFault::Kind::Date)
+            return refused(messages::dayWithoutDate(m_archivePath, name, fault->stored));
+        const QString caption = messages::amountCaption(fault->column, ordinaryRateCode(day.Data));
+        return refused(messages::amountNotValid(
+            caption, messages::ownerDay(platform::shortDate(day.Data), name), fault->stored));
+    }
+    // Not reached: the writer stopped at a day row that fails this same check.
+    return refused(messages::dayWithoutDate(m_archivePath, name, QString()));
 }
 
 QString Export::placeName(qint64 idLuogo)
@@ -392,9 +413,8 @@ bool Export::badCharacterInGeneralData(const RecordStream& out)
     return refused(messages::badCharacter(character, control, text));
 }
 
-// Records 1, 2 and 3: the place's registry data and the amounts of its days.
-bool Export::badCharacterInPlace(const RecordStream& out, size_t number,
-                                 std::span<const DayRow> days)
+// Records 1, 2 and 3: the place's registry data.
+bool Export::badCharacterInPlace(const RecordStream& out, size_t number)
 {
     const QString character = out.badCharacter();
     const bool control = out.badCharacterIsControl();
@@ -411,17 +431,8 @@ bool Export::badCharacterInPlace(const RecordStream& out, size_t number,
             return refuseField(*field, messages::ownerPlace(name),
                                messages::remedyTaxpayerRegistry());
     }
-
-    const bool ventilation = place.Ventilaz != kFalse;
-    for (const DayRow& day : days) {
-        const QString ordinaryRate = ordinaryRateCode(day.Data);
-        std::vector<Field> amounts;
-        for (const auto& [column, amount] : std::span(kAmounts).subspan(ventilation ? 0 : 1))
-            amounts.push_back({messages::amountCaption(column, ordinaryRate), day.*amount});
-        if (const Field* field = findField(amounts, out))
-            return refuseField(*field, messages::ownerDay(platform::shortDate(day.Data), name),
-                               messages::remedyCommunication());
-    }
+    // The days' amounts cannot hold one: they are checked as whole numbers before they are
+    // written, and refused as amounts (refusedDay).
     return refused(messages::badCharacter(character, control, out.badCharacterText()));
 }
 
@@ -441,6 +452,15 @@ ExportResult exportArchiveToFile(const QString& archivePath, Database& dbContrib
                                  const Progress& progress)
 {
     Export run(archivePath, dbContrib, dbInterm, progress, telematicPath);
+    // The file would be put in place by a rename over whatever that name holds: never over the
+    // archive being read or a registry, by any path that reaches the same file.
+    const std::pair<QString, messages::OwnFile> ownDatabases[] = {
+        {archivePath, messages::OwnFile::Archive},
+        {dbContrib.databaseFile(), messages::OwnFile::TaxpayerRegistry},
+        {dbInterm.databaseFile(), messages::OwnFile::IntermediaryRegistry}};
+    for (const auto& [database, which] : ownDatabases)
+        if (platform::sameFile(telematicPath, database))
+            return run.refuse(messages::fileIsOwnDatabase(telematicPath, which));
     if (!run.read())
         return run.result();
     // Written beside the chosen file and put in its place only when complete: until then a
@@ -454,6 +474,16 @@ ExportResult exportArchiveToFile(const QString& archivePath, Database& dbContrib
     // on its own: commit() would put the file in place even when its own final flush fails.
     if (!file.flush() || !file.commit())
         return run.refuse(messages::fileNotWritten(telematicPath));
+    // The rename is on disk only once the folder that holds the file is: until then a power cut
+    // may take the new file back. The folder is the real one (a chosen name that is a link is
+    // replaced at its target). A file that cannot be made durable is no file to send: it goes.
+    QString placed = QFileInfo(telematicPath).canonicalFilePath();
+    if (placed.isEmpty())
+        placed = telematicPath;
+    if (!platform::syncFolder(QFileInfo(placed).absolutePath())) {
+        QFile::remove(placed);
+        return run.refuse(messages::fileNotWritten(telematicPath));
+    }
     return run.finish();
 }
 

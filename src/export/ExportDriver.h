@@ -41,8 +41,14 @@ struct ExportResult {
 // Writes the telematic file of the archive at `archivePath` to `out`: record 0; for an
 // ordinary or a substitute sending, per included place (archive Luoghi rows whose Includi is
 // "True", in the table's row order) record 1 and the place's records 2 (archive Ventilaz
-// "False") or 3 over its day rows in date order; record 9. The archive is read through a
-// connection of its own, in one read transaction, each table once; it is not changed.
+// "False") or 3 over its day rows in date order (every row whose place id reads as the place's,
+// whether stored as a number or a text); record 9. The archive is read through a connection of
+// its own, in one read transaction, each table once; it is not changed.
+//
+// Refused, besides what cannot be found or read: a header whose Tipo is not 0 to 3, Periodo not
+// 0 to 11 or Anno not a year of four digits; a day row whose date is not of a four-digit year,
+// or whose amounts written (ImpVV only in records 3) are not whole numbers of at most 13
+// characters (see ExportChecks.h). Nothing is converted: what is written is what is stored.
 //
 // `progress` shows 0 until record 0 is written, then 20, then 5 more after each place (more
 // than 16 places share the 80 equally, so the value only grows and never passes 100), and 100
@@ -53,8 +59,12 @@ ExportResult exportArchive(const QString& archivePath, platform::Database& dbCon
                            const Progress& progress = {});
 
 // The same into the file `telematicPath`, written beside it under a temporary name and put in
-// its place only when complete: after anything but `Written`, a file of that name is exactly as
-// it was, or absent. The final 100 is reported once the file is in place.
+// its place only when complete, its folder then synced so that the file stays after a power
+// cut: after anything but `Written`, a file of that name is exactly as it was, or absent (a
+// folder that cannot be synced once the file is in place leaves no file). A `telematicPath`
+// that reaches the archive or one of the registries (the databaseFile() of the two connections),
+// by whatever path or link, is refused before anything is read or written. The final 100 is
+// reported once the file is in place.
 ExportResult exportArchiveToFile(const QString& archivePath, platform::Database& dbContrib,
                                  platform::Database& dbInterm, const QString& telematicPath,
                                  const Progress& progress = {});

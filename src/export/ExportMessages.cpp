@@ -79,6 +79,31 @@ QString headerRowMissing(const QString& archivePath)
         .arg(fileName(archivePath));
 }
 
+QString headerValueNotValid(const QString& archivePath, HeaderValue which, const QString& value)
+{
+    QString what;
+    QString expected;
+    switch (which) {
+    case HeaderValue::Tipo:
+        what = u"il tipo di comunicazione"_s;
+        expected = u"un numero da 0 a 3"_s;
+        break;
+    case HeaderValue::Periodo:
+        what = u"il mese della comunicazione"_s;
+        expected = u"un numero da 0 (gennaio) a 11 (dicembre)"_s;
+        break;
+    case HeaderValue::Anno:
+        what = u"l'anno della comunicazione"_s;
+        expected = u"un anno di quattro cifre"_s;
+        break;
+    }
+    const QString stored = value.isEmpty() ? u"non è indicato"_s
+                                           : u"è registrato come «%1»"_s.arg(shown(value));
+    return u"Nei dati generali dell'archivio «%1» %2 %3, mentre dovrebbe essere %4: aprire la "
+           "comunicazione con «Apri...», correggerne i dati generali e chiuderla, poi "
+           "esportarla."_s.arg(fileName(archivePath), what, stored, expected);
+}
+
 QString taxpayerRegistryUnreadable()
 {
     return u"Non si riesce a leggere l'archivio dei contribuenti."_s;
@@ -111,6 +136,14 @@ QString dayWithoutDate(const QString& archivePath, const QString& place, const Q
             .arg(fileName(archivePath), place);
     return u"Nell'archivio «%1» il luogo di %2 ha un giorno con una data non valida («%3»)."_s
         .arg(fileName(archivePath), place, shown(dataText));
+}
+
+QString amountNotValid(const QString& field, const QString& owner, const QString& amount)
+{
+    return u"Nel campo «%1» %2 c'è «%3», che il file telematico non può contenere come importo: "
+           "un importo è un numero intero senza punti, virgole o spazi, con il segno meno davanti "
+           "se negativo, di al massimo 13 caratteri. Correggerlo nella comunicazione."_s
+        .arg(field, owner, shown(amount));
 }
 
 QString badCharacter(const QString& field, const QString& owner, const QString& character,
@@ -247,6 +280,25 @@ QString fileNotWritten(const QString& path)
                "pieno."_s;
     return u"La scrittura del file telematico «%1» non è riuscita: il disco potrebbe essere "
            "pieno."_s.arg(path);
+}
+
+QString fileIsOwnDatabase(const QString& path, OwnFile which)
+{
+    QString what;
+    switch (which) {
+    case OwnFile::Archive:
+        what = u"dell'archivio da esportare"_s;
+        break;
+    case OwnFile::TaxpayerRegistry:
+        what = u"dell'archivio dei contribuenti"_s;
+        break;
+    case OwnFile::IntermediaryRegistry:
+        what = u"dell'archivio degli intermediari"_s;
+        break;
+    }
+    return u"Il file telematico «%1» sarebbe lo stesso file %2: scriverlo lo sostituirebbe e i "
+           "suoi dati andrebbero perduti. Scegliere un altro nome con «Sfoglia...»."_s
+        .arg(path, what);
 }
 
 } // namespace telematic::messages

@@ -17,6 +17,9 @@ enum class ArchiveSection { Whole, Header, Places, Days };
 QString archiveMissing(const QString& archivePath);
 QString archiveUnreadable(const QString& archivePath, ArchiveSection section);
 QString headerRowMissing(const QString& archivePath);
+// A value of the header row that the file cannot carry, `value` as stored.
+enum class HeaderValue { Tipo, Periodo, Anno };
+QString headerValueNotValid(const QString& archivePath, HeaderValue which, const QString& value);
 
 // The registries.
 QString taxpayerRegistryUnreadable();
@@ -26,7 +29,11 @@ QString intermediaryMissing(const QString& archivePath, const QString& codFisc);
 QString placeMissing(const QString& archivePath, int number, const QString& codFisc);
 
 // A place's days. `place` names the place (see `placeName`).
+// A day without a date, or whose date is none the file can carry (`dataText` as stored).
 QString dayWithoutDate(const QString& archivePath, const QString& place, const QString& dataText);
+// An amount that is no whole number of at most 13 characters. `field` is its column's caption,
+// `owner` the day and place (see `ownerDay`), `amount` as stored.
+QString amountNotValid(const QString& field, const QString& owner, const QString& amount);
 
 // A character that cannot stand in the file. `field` is the field's caption, `owner` whose
 // field it is (e.g. "del contribuente RSSMRA70C15F205X"), `remedy` where to correct it;
@@ -69,5 +76,8 @@ QString fileCreated();
 // The telematic file. An empty path: the file being written, without a name.
 QString fileNotCreated(const QString& path);
 QString fileNotWritten(const QString& path);
+// The telematic file chosen is one of the program's own databases, which writing it would destroy.
+enum class OwnFile { Archive, TaxpayerRegistry, IntermediaryRegistry };
+QString fileIsOwnDatabase(const QString& path, OwnFile which);
 
 } // namespace telematic::messages

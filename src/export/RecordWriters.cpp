@@ -1,5 +1,6 @@
 #include "export/RecordWriters.h"
 
+#include "export/ExportChecks.h"
 #include "export/Formatters.h"
 #include "export/RecordStream.h"
 #include "platform/Database.h"
@@ -235,8 +236,9 @@ public:
         const auto colonne = std::span(colonneImporti()).subspan(ventilazione ? 0 : 1);
         int conta = 0;
         for (const DayRow& giorno : giorni) {
-            if (!giorno.Data.isValid())
-                return Esito::DataNonValida;
+            if (const auto difetto = telematic::checkDay(giorno, ventilazione))
+                return difetto->kind == telematic::DayFault::Kind::Date ? Esito::DataNonValida
+                                                                        : Esito::ImportoNonValido;
             // Every entry of the day carries the same date field.
             const QString data = CampoNUnoposiz(formattadata(giorno.Data), 8);
 

@@ -75,7 +75,10 @@ enum class Esito {
                          // (or the registry could not be read)
     MancaLuogo,          // records 1, 2 and 3: the place id no longer names a place of that
                          // taxpayer (or the registry could not be read)
-    DataNonValida,       // records 2 and 3: a day row whose Data holds no date
+    DataNonValida,       // records 2 and 3: a day row whose Data holds no date the file can
+                         // carry (none at all, or one whose year is not of four digits)
+    ImportoNonValido,    // records 2 and 3: an amount to be written that is no whole number of
+                         // at most 13 characters
 };
 
 // Record 0 (the first of the file) and record 9 (the last): one layout, differing only in the
@@ -103,9 +106,11 @@ enum class Esito {
 // to a record, each record opened by the place's head and the last one filled with blank
 // entries.
 //
-// When the place is missing from the registry at the first head, nothing is written. A later
-// failure (a day row without a date, a head whose look-up fails) stops the writer with the
-// records written so far: the file is then unusable and the caller must discard it.
+// Each day row is checked as it comes (telematic::checkDay): a date or an amount that the file
+// cannot carry is reported, never written. When the place is missing from the registry at the
+// first head, nothing is written. A later failure (a day row that fails its check, a head whose
+// look-up fails) stops the writer with the records written so far: the file is then unusable
+// and the caller must discard it.
 [[nodiscard]] Esito scriviRecord2(std::span<const telematic::DayRow> giorni, qint64 idLuogo,
                                   qint64 idContrib, telematic::PlaceLookup& luoghi,
                                   telematic::RecordStream& out);

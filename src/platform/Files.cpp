@@ -4,13 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -75,6 +77,29 @@ bool moveWithoutReplacing(const QString& from, const QString& to, QString* reaso
     // The file has its new name; a first name that cannot be dropped is only a leftover.
     (void)::unlink(source.constData());
     return true;
+}
+
+bool sameFile(const QString& first, const QString& second)
+{
+    if (first.isEmpty() || second.isEmpty())
+        return false;
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(QFile::encodeName(first).toStdString(),
+                                                  QFile::encodeName(second).toStdString(), error);
+    return !error && same;
+}
+
+bool syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int synced;
+    do
+        synced = ::fsync(fd);
+    while (synced != 0 && errno == EINTR);
+    const bool closed = ::close(fd) == 0;
+    return synced == 0 && closed;
 }
 
 void setMacTypeAndCreator(const QString& path, const QString& type, const QString& creator)

@@ -29,6 +29,14 @@ bool fileExists(const QString& path);
 // in `reason`, when the file could not take the name.
 bool moveWithoutReplacing(const QString& from, const QString& to, QString* reason = nullptr);
 
+// Whether the two paths name the very same file: the same file reached through a symbolic or a
+// hard link counts, two copies do not. False when either file does not exist.
+bool sameFile(const QString& first, const QString& second);
+
+// Makes the entries of `folder` durable (a file just renamed into it included), as a file's own
+// sync makes its contents durable. False when the folder cannot be opened or synced.
+bool syncFolder(const QString& folder);
+
 // Marks a file with classic Mac type and creator codes. Kept as extended attributes where the
 // file system takes them; silently skipped where it does not (the extension is what counts).
 void setMacTypeAndCreator(const QString& path, const QString& type, const QString& creator);

@@ -130,6 +130,19 @@ TEST(DayCheck, ADayWithoutASNeedsAnAmountAndNoAmountWorthZero)
         {dayWith(false, {{DayRow::R04, "000"}}), true},
         {dayWith(false, {{DayRow::R04, "-5"}}), false},
         {dayWith(false, {{DayRow::RP, "abc"}}), true},
+        // Amounts the telematic file cannot carry as typed, though worth more than 0.
+        {dayWith(false, {{DayRow::RP, "12abc"}}), true},
+        {dayWith(false, {{DayRow::RP, "1,5"}}), true},
+        {dayWith(false, {{DayRow::R04, "1.5"}}), true},
+        {dayWith(false, {{DayRow::R10, "a123"}}), true},
+        {dayWith(false, {{DayRow::NI, "+7"}}), true},
+        {dayWith(false, {{DayRow::ES, " 12"}}), true},
+        {dayWith(false, {{DayRow::RP, "12345678901234"}}), true},
+        {dayWith(false, {{DayRow::R04, "150"}, {DayRow::VV, "1e3"}}), true}, // hidden or not
+        {dayWith(false, {{DayRow::RP, "1234567890123"}}), false},
+        {dayWith(false, {{DayRow::RP, "-123456789012"}}), false},
+        {dayWith(false, {{DayRow::Ordinary, "007"}}), false},
+        {dayWith(true, {{DayRow::RP, "12abc"}}), false},
         {dayWith(false, {{DayRow::VV, "12"}, {DayRow::ES, "0"}}), true},
         {dayWith(false, {{DayRow::Ordinary, "150"}, {DayRow::NI, "7"}}), false},
     };

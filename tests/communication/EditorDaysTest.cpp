@@ -422,20 +422,65 @@ TEST_F(EditorDaysTest, OnlyTheFirstFailingDayIsReportedAndNothingIsSavedUntilEve
     EXPECT_EQ(stored(archive(), torino).size(), 30);
 }
 
+TEST_F(EditorDaysTest, AnAmountTheTelematicFileCannotCarryFailsItsDayAndNothingIsSaved)
+{
+    Comunicazione* editor = openPlaces(archive());
+    ListBox* grid = editor->lbDettaglio;
+    typeCell(grid, 0, k04, u"100"_s);  // the 1st passes
+    const struct {
+        int column;
+        QString typed;
+    } cases[] = {
+        {kRP, u"12abc"_s},          // letters after the digits
+        {kRP, u"1,5"_s},            // a decimal comma
+        {kRP, u"12345678901234"_s}, // 14 characters: no room in the file's field
+        {kRP, u"+5"_s},
+        {k10, u"a123"_s},           // the mask takes any character first
+        {k20, u"-"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs.messages.clear();
+        typeCell(grid, 3, c.column, c.typed);
+        ASSERT_EQ(grid->cell(3, c.column), c.typed);
+
+        salva(editor);
+
+        EXPECT_EQ(dialogs.messages, QStringList{u"Controllare il giorno 04/04/2012"_s});
+        EXPECT_TRUE(stored(archive(), torino).isEmpty());
+        // Emptied again (its whole text is selected when the cell opens).
+        platform::TextField* cell = openCell(grid, 3, c.column);
+        ASSERT_TRUE(cell);
+        QTest::keyClick(cell, Qt::Key_Backspace);
+        QTest::keyClick(cell, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cell(3, c.column).isEmpty(); }, 1000));
+    }
+
+    typeCell(grid, 3, kRP, u"-5"_s);
+    dialogs.messages.clear();
+    salva(editor);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    const QStringList days = stored(archive(), torino);
+    ASSERT_EQ(days.size(), 30);
+    EXPECT_EQ(days[0], u"2012-04-01|False||100|||||"_s);
+    EXPECT_EQ(days[3], u"2012-04-04|False|||||||-5"_s);
+}
+
 TEST_F(EditorDaysTest, SavedDaysComeBackCharacterForCharacterAndASecondSaveReplacesThem)
 {
     Comunicazione* editor = openPlaces(archive());
     ListBox* grid = editor->lbDettaglio;
     onArchive(archive(), {storedDay(roma, u"2012-04-01"_s, u"True"_s, QStringList(7, QString()))});
     clickRow(editor->lbLuoghi, 1);
+    // Whole numbers that fit the file, each kept as typed: a sign, leading zeros, 13 characters.
     typeCell(grid, 0, kVV, u"1000"_s);
     typeCell(grid, 0, k04, u"-5"_s);
-    typeCell(grid, 0, k10, u" 7"_s);
-    typeCell(grid, 0, kRP, u"1.234,56 €"_s);
-    typeCell(grid, 14, k20, u"+12"_s);
+    typeCell(grid, 0, k10, u"007"_s);
+    typeCell(grid, 0, kRP, u"1234567890123"_s);
+    typeCell(grid, 14, k20, u"-0012"_s);
     typeCell(grid, 14, kNI, u"0012"_s);
     typeCell(grid, 29, kES, u"3"_s);
-    typeCell(grid, 29, kRP, u"99 abc"_s);
+    typeCell(grid, 29, kRP, u"-99"_s);
     const QStringList typed = shown(grid);
 
     salva(editor);

@@ -167,12 +167,12 @@ protected:
                                    {{roma, true}, {napoli, true}, {milano, false}}, contrib()));
         using A = communication::DayRow;
         EXPECT_TRUE(archive.rewriteDays(
-            roma, {day(15, false, {{A::VV, u"99"_s}, {A::NI, u"10"_s}, {A::ES, u"0"_s}, {A::RP, u"5,5"_s}}),
-                   day(1, false, {{A::R04, u"150,00"_s}, {A::Ordinary, u"1.234,56"_s}}),
+            roma, {day(15, false, {{A::VV, u"99"_s}, {A::NI, u"10"_s}, {A::ES, u"0"_s}, {A::RP, u"55"_s}}),
+                   day(1, false, {{A::R04, u"15000"_s}, {A::Ordinary, u"123456"_s}}),
                    day(2, true, {})}));
         EXPECT_TRUE(archive.rewriteDays(
             napoli, {day(29, true, {{A::R04, u"7"_s}}),
-                     day(3, false, {{A::VV, u"2.000,00"_s}, {A::R10, u"300"_s}})}));
+                     day(3, false, {{A::VV, u"200000"_s}, {A::R10, u"300"_s}})}));
         EXPECT_TRUE(archive.rewriteDays(milano, {day(1, false, {{A::R04, u"999"_s}})}));
         EXPECT_TRUE(archive.writeHeader(
             communication::GeneralData{0, QString(), QString(), 1, u"2012"_s, kIntermediary, 1, u"10/03/2012"_s},
@@ -221,15 +221,15 @@ protected:
             romaHead('1').at({{47, u"ROMA"_s}, {87, u"RM"_s}, {89, u"VIA DEL CORSO 100"_s},
                               {124, u"1"_s}, {125, u"0"_s}}),
             // Day, rate code, amount: by date; the ventilation amount is no entry of records 2.
-            romaHead('2').at({{entryAt(1), u"0102201204       150,00"_s},
-                              {entryAt(2), u"0102201221     1.234,56"_s},
+            romaHead('2').at({{entryAt(1), u"0102201204        15000"_s},
+                              {entryAt(2), u"0102201221       123456"_s},
                               {entryAt(3), u"02022012AS             "_s},
                               {entryAt(4), u"15022012NI           10"_s},
                               {entryAt(5), u"15022012ES            0"_s},
-                              {entryAt(6), u"15022012RP          5,5"_s}}),
+                              {entryAt(6), u"15022012RP           55"_s}}),
             napoliHead('1').at({{47, u"NAPOLI"_s}, {87, u"NA"_s}, {89, u"VIA TOLEDO 5"_s},
                                 {124, u"0"_s}, {125, u"1"_s}}),
-            napoliHead('3').at({{entryAt(1), u"03022012VV     2.000,00"_s},
+            napoliHead('3').at({{entryAt(1), u"03022012VV       200000"_s},
                                 {entryAt(2), u"0302201210          300"_s},
                                 {entryAt(3), u"29022012AS             "_s},
                                 {entryAt(4), u"2902201204            7"_s}}),
@@ -688,6 +688,22 @@ const RefusalCase kRefusalCases[] = {
      [](EsportaRefusals& t) { t.onRegistry(t.contrib(), u"UPDATE Contribuenti SET Nome='ANNA\tMARIA'"_s); },
      {u"«Nome»"_s, u"una tabulazione"_s},
      true},
+    {"KindOfCommunicationNotKnown",
+     [](EsportaRefusals& t) { t.onArchive(u"UPDATE Record0 SET Tipo=30"_s); },
+     {u"«febbraio.arcqv»"_s, u"il tipo di comunicazione è registrato come «30»"_s},
+     true},
+    {"AmountThatIsNoWholeNumber",
+     [](EsportaRefusals& t) {
+         t.onArchive(u"UPDATE Dettaglio SET ImpRP='12abc' WHERE idLuogo=? AND ImpRP<>''"_s, {t.roma});
+     },
+     {u"«Importo RP»"_s, u"giorno 15/02/2012 del luogo di ROMA, VIA DEL CORSO 100"_s, u"«12abc»"_s},
+     true},
+    {"AmountLongerThanItsField",
+     [](EsportaRefusals& t) {
+         t.onArchive(u"UPDATE Dettaglio SET ImpRP='12345678901234' WHERE idLuogo=? AND ImpRP<>''"_s, {t.roma});
+     },
+     {u"«Importo RP»"_s, u"giorno 15/02/2012"_s, u"«12345678901234»"_s},
+     true},
     {"FolderOfTheFileRemovedAfterItWasChosen",
      [](EsportaRefusals& t) { QDir(t.folder.file(u"uscita"_s)).removeRecursively(); },
      {u"non si può creare"_s},
@@ -696,6 +712,37 @@ const RefusalCase kRefusalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Esporta, EsportaRefusals, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EsportaTest, ATelematicFileThatIsTheArchiveItselfIsRefusedAndTheArchiveKept)
+{
+    // The name chosen is a link to the archive being exported.
+    const QString archive = februaryArchive();
+    ASSERT_TRUE(QFile::link(archive, output()));
+    const QByteArray stored = contentOf(archive);
+    QPointer<Esporta> e = readyToExport(archive, output());
+    ASSERT_TRUE(e);
+
+    click(e->pbEsporta);
+
+    EXPECT_EQ(dialogs.messages,
+              QStringList{u"Il file telematico «"_s + output()
+                          + u"» sarebbe lo stesso file dell'archivio da esportare: scriverlo lo "
+                            "sostituirebbe e i suoi dati andrebbero perduti. Scegliere un altro "
+                            "nome con «Sfoglia...»."_s});
+    EXPECT_EQ(contentOf(archive), stored);
+    EXPECT_TRUE(QFileInfo(output()).isSymLink());
+    EXPECT_EQ(filesIn(folder.file(u"uscita"_s)), QStringList{u"febbraio.grd00"_s});
+    ASSERT_TRUE(isOpen(e));
+    EXPECT_TRUE(e->stStato->text().isEmpty());
+    EXPECT_EQ(e->ProgressBar1->value(), 0);
+
+    // Another name chosen in the same window exports, and the archive is still whole.
+    browseFile(e, output(u"marzo.grd00"_s));
+    click(e->pbEsporta);
+    EXPECT_EQ(dialogs.messages.value(1), kCreated);
+    EXPECT_TRUE(sameRecords(contentOf(output(u"marzo.grd00"_s)), februaryRecords()));
+    EXPECT_EQ(contentOf(archive), stored);
+}
 
 TEST_F(EsportaTest, OnceTheCauseOfARefusalIsMendedTheSameChoicesExport)
 {

@@ -2,6 +2,7 @@
 
 #include "ExportFixture.h"
 #include "TestSupport.h"
+#include "support/DatabaseRows.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -117,9 +118,9 @@ public:
         torino = addPlace(idContrib, kPlaceTorino);
         addArchivePlace(milano, u"True"_s, u"False"_s, u"False"_s);
         addArchivePlace(torino, u"True"_s, u"True"_s, u"True"_s);
-        addDay(milano, QDate(2013, 1, 2), {{u"Imp04"_s, u"100,00"_s}, {u"Imp20"_s, u"250,50"_s}});
+        addDay(milano, QDate(2013, 1, 2), {{u"Imp04"_s, u"10000"_s}, {u"Imp20"_s, u"25050"_s}});
         addDay(milano, QDate(2013, 1, 3), {{u"Assenza"_s, u"True"_s}});
-        addDay(torino, QDate(2013, 1, 2), {{u"ImpVV"_s, u"1.000,00"_s}, {u"ImpNI"_s, u"5"_s}});
+        addDay(torino, QDate(2013, 1, 2), {{u"ImpVV"_s, u"100000"_s}, {u"ImpNI"_s, u"5"_s}});
     }
 
     // The records that addTwoPlaces gives, between record 0 and record 9.
@@ -127,12 +128,12 @@ public:
     {
         return {placeRecord('1').at({{47, u"MILANO"_s}, {87, u"MI"_s}, {89, u"VIA ROMA 1"_s},
                                      {124, u"0"_s}, {125, u"0"_s}}),
-                placeRecord('2').at({{entryAt(1), u"0201201304       100,00"_s},
-                                     {entryAt(2), u"0201201321       250,50"_s},
+                placeRecord('2').at({{entryAt(1), u"0201201304        10000"_s},
+                                     {entryAt(2), u"0201201321        25050"_s},
                                      {entryAt(3), u"03012013AS             "_s}}),
                 torinoRecord('1').at({{47, u"TORINO"_s}, {87, u"TO"_s},
                                       {89, u"CORSO FRANCIA 10"_s}, {124, u"1"_s}, {125, u"1"_s}}),
-                torinoRecord('3').at({{entryAt(1), u"02012013VV     1.000,00"_s},
+                torinoRecord('3').at({{entryAt(1), u"02012013VV       100000"_s},
                                       {entryAt(2), u"02012013NI            5"_s}})};
     }
 
@@ -222,6 +223,12 @@ const KindCase kKindCases[] = {
      {{9, u"3"_s}, {18, u"12345678901234567"_s}},
      true,
      {0, 20, 20, 20, 25, 25, 25, 30, 30, 100}},
+    // Numbers given as texts are stored as numbers by the integer columns: the same file.
+    {"SubstituteWithItsNumbersGivenAsTexts",
+     {{u"Tipo"_s, u"3"_s}, {u"Periodo"_s, u"0"_s}, {u"Prot"_s, u"12345678901234567"_s}},
+     {{9, u"3"_s}, {18, u"12345678901234567"_s}},
+     true,
+     {0, 20, 20, 20, 25, 25, 25, 30, 30, 100}},
     // Places included all the same: an adhesion or a revocation carries no period and no place,
     // but still counts them.
     {"Adhesion",
@@ -297,13 +304,13 @@ TEST_F(exportDriver, ContinuationRecordAfterSeventyFiveEntries)
     // 31 days of three entries each: 93 entries, 75 in the first record and 18 in the second.
     for (int day = 1; day <= 31; ++day)
         addDay(milano, QDate(2013, 1, day),
-               {{u"Imp04"_s, u"4,00"_s}, {u"Imp10"_s, u"10,00"_s}, {u"Imp20"_s, u"20,00"_s}});
+               {{u"Imp04"_s, u"400"_s}, {u"Imp10"_s, u"1000"_s}, {u"Imp20"_s, u"2000"_s}});
     addHeader();
 
     ASSERT_TRUE(exportToMemory().written());
 
     std::vector<ExpectedRecord> days{placeRecord('2'), placeRecord('2')};
-    const QString entries[] = {u"04         4,00"_s, u"10        10,00"_s, u"21        20,00"_s};
+    const QString entries[] = {u"04          400"_s, u"10         1000"_s, u"21         2000"_s};
     for (int i = 0; i < 93; ++i) {
         const QString date = QDate(2013, 1, i / 3 + 1).toString(u"ddMMyyyy"_s);
         days[static_cast<size_t>(i / 75)].at(entryAt(i % 75 + 1), date + entries[i % 3]);
@@ -368,6 +375,50 @@ TEST_F(exportDriver, DaysSavedOutOfOrderReachTheFileInDateOrder)
                               {entryAt(2), u"1101201304           11"_s},
                               {entryAt(3), u"2001201304           20"_s}}),
          generalRecord('9', u"00002"_s, u"00000"_s)}));
+}
+
+TEST_F(exportDriver, PlaceIdsStoredAsTextsAndAsNumbersLoseNoDay)
+{
+    milano = addPlace(idContrib);
+    torino = addPlace(idContrib, kPlaceTorino);
+    addArchivePlace(milano, u"True"_s, u"False"_s, u"False"_s);
+    addArchivePlace(torino, u"True"_s, u"True"_s, u"True"_s);
+    // Day rows whose place id column keeps what it is given: a text in some rows, a number in
+    // others (SQL sorts every number before every text).
+    ASSERT_TRUE(db.archive().execute(u"DROP TABLE Dettaglio"_s));
+    ASSERT_TRUE(db.archive().execute(
+        u"CREATE TABLE Dettaglio (idLuogo, Data DATE, Assenza TEXT, ImpVV TEXT, Imp04 TEXT, "
+        "Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT)"_s));
+    const QString milanoText = QString::number(milano);
+    const QString torinoText = QString::number(torino);
+    addDay(milano, QDate(2013, 1, 5), {{u"Imp04"_s, u"5"_s}});
+    addDay(milano, QDate(2013, 1, 1), {{u"idLuogo"_s, milanoText}, {u"Imp04"_s, u"1"_s}});
+    addDay(torino, QDate(2013, 1, 2), {{u"idLuogo"_s, torinoText}, {u"ImpVV"_s, u"2"_s}});
+    addDay(milano, QDate(2013, 1, 3), {{u"Imp04"_s, u"3"_s}});
+    addDay(milano, QDate(2013, 1, 4), {{u"idLuogo"_s, milanoText}, {u"Imp04"_s, u"4"_s}});
+    addDay(torino, QDate(2013, 1, 1), {{u"ImpVV"_s, u"1"_s}});
+    ASSERT_EQ(testsupport::rows(db.archive(),
+                                u"SELECT DISTINCT typeof(idLuogo) AS c0 FROM Dettaglio ORDER BY 1"_s),
+              (QStringList{u"integer"_s, u"text"_s}));
+    addHeader();
+
+    const ExportResult result = exportToMemory();
+
+    ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
+    EXPECT_TRUE(sameRecords(
+        bytes,
+        {generalRecord('0', u"00002"_s, u"00001"_s),
+         placeRecord('1').at({{47, u"MILANO"_s}, {87, u"MI"_s}, {89, u"VIA ROMA 1"_s},
+                              {124, u"0"_s}, {125, u"0"_s}}),
+         placeRecord('2').at({{entryAt(1), u"0101201304            1"_s},
+                              {entryAt(2), u"0301201304            3"_s},
+                              {entryAt(3), u"0401201304            4"_s},
+                              {entryAt(4), u"0501201304            5"_s}}),
+         torinoRecord('1').at({{47, u"TORINO"_s}, {87, u"TO"_s}, {89, u"CORSO FRANCIA 10"_s},
+                               {124, u"1"_s}, {125, u"1"_s}}),
+         torinoRecord('3').at({{entryAt(1), u"01012013VV            1"_s},
+                               {entryAt(2), u"02012013VV            2"_s}}),
+         generalRecord('9', u"00002"_s, u"00001"_s)}));
 }
 
 TEST_F(exportDriver, ACharacterCutOffByItsFieldDoesNotStopTheExport)
@@ -506,6 +557,11 @@ public:
                              {value, idLuogo});
         db.contrib().commit();
     }
+    void setHeader(const QString& column, const QVariant& value)
+    {
+        db.archive().execute(u"UPDATE Record0 SET "_s + column + u"=?"_s, {value});
+        db.archive().commit();
+    }
     void setDay(qint64 idLuogo, const QString& column, const QVariant& value)
     {
         db.archive().execute(u"UPDATE Dettaglio SET "_s + column + u"=? WHERE idLuogo=?"_s,
@@ -640,17 +696,148 @@ const RefusalCase kRefusalCases[] = {
      },
      {u"«Comune»"_s, u"luogo di TORINO, CORSO FRANCIA 10"_s, u"un carattere nullo"_s},
      kAlfa},
+    // A character the file cannot hold makes an amount no whole number: refused as an amount.
     {"LineEndInAnAmount",
      [](exportRefusals& t) {
          t.setDay(t.torino, u"ImpVV"_s, u"1.000\n"_s);
      },
      {u"«Importo VV»"_s, u"giorno 02/01/2013 del luogo di TORINO, CORSO FRANCIA 10"_s,
-      u"un a capo"_s},
+      u"«1.000¶»"_s, u"non può contenere come importo"_s},
+     kAlfa},
+    // The header's kind, month and year as stored.
+    {"KindThirty",
+     [](exportRefusals& t) { t.setHeader(u"Tipo"_s, 30); },
+     {u"«prova.arcqv»"_s, u"il tipo di comunicazione è registrato come «30»"_s,
+      u"da 0 a 3"_s},
+     kAlfa},
+    {"KindOfLetters",
+     [](exportRefusals& t) { t.setHeader(u"Tipo"_s, u"abc"_s); },
+     {u"«prova.arcqv»"_s, u"il tipo di comunicazione è registrato come «abc»"_s},
+     kAlfa},
+    {"MonthTwelve",
+     [](exportRefusals& t) { t.setHeader(u"Periodo"_s, 12); },
+     {u"«prova.arcqv»"_s, u"il mese della comunicazione è registrato come «12»"_s},
+     kAlfa},
+    {"MonthMinusOne",
+     [](exportRefusals& t) { t.setHeader(u"Periodo"_s, -1); },
+     {u"«prova.arcqv»"_s, u"il mese della comunicazione è registrato come «-1»"_s},
+     kAlfa},
+    {"NoYear",
+     [](exportRefusals& t) { t.setHeader(u"Anno"_s, QString()); },
+     {u"«prova.arcqv»"_s, u"l'anno della comunicazione non è indicato"_s},
+     kAlfa},
+    {"YearOfLetters",
+     [](exportRefusals& t) { t.setHeader(u"Anno"_s, u"abcd"_s); },
+     {u"«prova.arcqv»"_s, u"l'anno della comunicazione è registrato come «abcd»"_s,
+      u"un anno di quattro cifre"_s},
+     kAlfa},
+    {"YearOfTwoDigits",
+     [](exportRefusals& t) { t.setHeader(u"Anno"_s, u"13"_s); },
+     {u"«prova.arcqv»"_s, u"«13»"_s, u"un anno di quattro cifre"_s},
+     kAlfa},
+    {"YearBeforeAThousand",
+     [](exportRefusals& t) { t.setHeader(u"Anno"_s, u"0999"_s); },
+     {u"«prova.arcqv»"_s, u"«0999»"_s, u"un anno di quattro cifre"_s},
+     kAlfa},
+    // A day's date whose year is not of four digits.
+    {"DayOfTheYear999",
+     [](exportRefusals& t) { t.setDay(t.milano, u"Data"_s, QDate(999, 1, 2)); },
+     {u"«prova.arcqv»"_s, u"MILANO, VIA ROMA 1"_s, u"data non valida («0999-01-02»)"_s},
+     kAlfa},
+    // Amounts that are no whole number of at most 13 characters, in each column written.
+    {"AmountWithLettersAfterItsDigits",
+     [](exportRefusals& t) { t.setDay(t.milano, u"ImpRP"_s, u"12abc"_s); },
+     {u"«Importo RP»"_s, u"giorno 02/01/2013 del luogo di MILANO, VIA ROMA 1"_s, u"«12abc»"_s,
+      u"al massimo 13 caratteri"_s, u"nella comunicazione"_s},
+     kAlfa},
+    {"AmountWithADecimalComma",
+     [](exportRefusals& t) { t.setDay(t.milano, u"Imp04"_s, u"1,5"_s); },
+     {u"«Importo 4%»"_s, u"giorno 02/01/2013"_s, u"«1,5»"_s},
+     kAlfa},
+    {"AmountWithALetterFirst",
+     [](exportRefusals& t) { t.setDay(t.milano, u"Imp10"_s, u"a123"_s); },
+     {u"«Importo 10%»"_s, u"giorno 02/01/2013"_s, u"«a123»"_s},
+     kAlfa},
+    {"AmountWithAPlusSign",
+     [](exportRefusals& t) { t.setDay(t.milano, u"ImpNI"_s, u"+7"_s); },
+     {u"«Importo NI»"_s, u"«+7»"_s},
+     kAlfa},
+    {"AmountOfFourteenCharacters",
+     [](exportRefusals& t) { t.setDay(t.milano, u"ImpES"_s, u"12345678901234"_s); },
+     {u"«Importo ES»"_s, u"giorno 02/01/2013"_s, u"«12345678901234»"_s},
+     kAlfa},
+    {"VentilationAmountOfAPlaceWithVentilation",
+     [](exportRefusals& t) { t.setDay(t.torino, u"ImpVV"_s, u"1.000"_s); },
+     {u"«Importo VV»"_s, u"giorno 02/01/2013 del luogo di TORINO, CORSO FRANCIA 10"_s,
+      u"«1.000»"_s},
+     kAlfa},
+    {"AmountOfADayWithoutTakings",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"UPDATE Dettaglio SET ImpRP='5,0' WHERE Assenza='True'"_s);
+         t.db.archive().commit();
+     },
+     {u"«Importo RP»"_s, u"giorno 03/01/2013 del luogo di MILANO, VIA ROMA 1"_s, u"«5,0»"_s},
      kAlfa},
 };
 
 INSTANTIATE_TEST_SUITE_P(Telematic, exportRefusals, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(exportToAFile, AFileThatIsTheArchiveOrARegistryIsRefusedBeforeAnythingIsWritten)
+{
+    addTwoPlaces();
+    addHeader();
+    const QString archive = archivePath();
+    const QString contrib = db.contrib().databaseFile();
+    const QString interm = db.interm().databaseFile();
+    const QString symbolic = output.file(u"collegamento.grd00"_s);
+    const QString hard = output.file(u"stesso file.grd00"_s);
+    ASSERT_TRUE(QFile::link(archive, symbolic));
+    ASSERT_EQ(::link(QFile::encodeName(contrib).constData(), QFile::encodeName(hard).constData()), 0);
+    const QString archiveFolder = QFileInfo(archive).path();
+    const struct {
+        const char* name;
+        QString target;
+        QString said;
+    } cases[] = {
+        {"TheArchive", archive, u"dell'archivio da esportare"_s},
+        {"TheArchiveByAnotherPath",
+         archiveFolder + u"/../"_s + QFileInfo(archiveFolder).fileName() + u"/./prova.arcqv"_s,
+         u"dell'archivio da esportare"_s},
+        {"ASymbolicLinkToTheArchive", symbolic, u"dell'archivio da esportare"_s},
+        {"TheTaxpayerRegistry", contrib, u"dell'archivio dei contribuenti"_s},
+        {"AHardLinkToTheTaxpayerRegistry", hard, u"dell'archivio dei contribuenti"_s},
+        {"TheIntermediaryRegistry", interm, u"dell'archivio degli intermediari"_s},
+    };
+    const auto contents = [&] {
+        return std::vector<QByteArray>{contentOf(archive), contentOf(contrib), contentOf(interm)};
+    };
+    const std::vector<QByteArray> before = contents();
+    const QStringList databasesFolder = filesIn(archiveFolder);
+    const QStringList outputFolder = filesIn(output.path());
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportResult result = exportToFile(c.target);
+
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_TRUE(result.message.contains(u"«"_s + c.target + u"» sarebbe lo stesso file "_s + c.said))
+            << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(u"Scegliere un altro nome"_s));
+        EXPECT_TRUE(steps.empty()) << "nothing was written";
+        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(filesIn(archiveFolder), databasesFolder);
+        EXPECT_EQ(filesIn(output.path()), outputFolder);
+        EXPECT_TRUE(QFileInfo(symbolic).isSymLink());
+    }
+
+    // A copy of the archive is another file: an earlier file like any other, replaced.
+    const QString copy = output.file(u"copia.grd00"_s);
+    ASSERT_TRUE(QFile::copy(archive, copy));
+    ASSERT_TRUE(exportToFile(copy).written());
+    EXPECT_EQ(contentOf(copy).size(), 6 * 1800);
+    EXPECT_EQ(contents(), before);
+}
 
 TEST_F(exportToAFile, ArchiveThatCannotBeOpenedGivesTheDatabaseError)
 {

@@ -317,10 +317,11 @@ TEST_P(exportDayRowEntries, FollowTheOrderOfTheRateCodes)
 {
     const qint64 idContrib = addCompany();
     const qint64 idLuogo = addPlace(idContrib, {{u"Ventilaz"_s, u"True"_s}});
+    // An amount goes in as stored: a zero, a leading zero and a sign are kept.
     addDay(idLuogo, QDate(2013, 1, 15),
            {{u"Assenza"_s, u"True"_s}, {u"ImpVV"_s, u"500"_s}, {u"Imp04"_s, u"12345"_s},
-            {u"Imp10"_s, u"0"_s}, {u"Imp20"_s, u"  "_s}, {u"ImpES"_s, u"7,50"_s},
-            {u"ImpRP"_s, u"123456789012345"_s}});
+            {u"Imp10"_s, u"0"_s}, {u"Imp20"_s, u"-0750"_s}, {u"ImpES"_s, u"750"_s},
+            {u"ImpRP"_s, u"1234567890123"_s}});
     addDay(idLuogo, QDate(2013, 1, 16), {});  // no takings and no mark: leaves no trace
 
     ASSERT_EQ(writeDays(GetParam().type, idLuogo, idContrib), Esito::Scritto);
@@ -340,16 +341,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{u"AS"_s, u"             "_s},
                                   {u"04"_s, u"        12345"_s},
                                   {u"10"_s, u"            0"_s},
-                                  {u"21"_s, u"             "_s},
-                                  {u"ES"_s, u"         7,50"_s},
+                                  {u"21"_s, u"        -0750"_s},
+                                  {u"ES"_s, u"          750"_s},
                                   {u"RP"_s, u"1234567890123"_s}}},
                       DayRowCase{'3',
                                  {{u"AS"_s, u"             "_s},
                                   {u"VV"_s, u"          500"_s},
                                   {u"04"_s, u"        12345"_s},
                                   {u"10"_s, u"            0"_s},
-                                  {u"21"_s, u"             "_s},
-                                  {u"ES"_s, u"         7,50"_s},
+                                  {u"21"_s, u"        -0750"_s},
+                                  {u"ES"_s, u"          750"_s},
                                   {u"RP"_s, u"1234567890123"_s}}}),
     [](const auto& info) { return std::string("Record") + info.param.type; });
 
@@ -463,6 +464,56 @@ TEST_F(exportWriters, DayRowWithoutADateIsReported)
     auto days = db.archive().select(u"SELECT * FROM Dettaglio WHERE idLuogo=? ORDER BY ROWID"_s, {idLuogo});
     EXPECT_EQ(Module2::scriviRecord2(telematic::readDayRows(*days), idLuogo, idContrib, luoghi, out),
               Esito::DataNonValida);
+}
+
+TEST_F(exportWriters, DayRowTheFileCannotCarryIsReportedNotWritten)
+{
+    const qint64 idContrib = addPerson();
+    const qint64 idLuogo = addPlace(idContrib);
+    const struct {
+        const char* name;
+        char type;
+        QVariant data;  // a date, or the text stored
+        Columns values;
+        Esito esito;
+    } cases[] = {
+        {"YearOfThreeDigits", '2', u"0999-01-02"_s, {{u"Imp04"_s, u"5"_s}}, Esito::DataNonValida},
+        {"YearOfFiveDigits", '3', u"10000-01-02"_s, {{u"Imp04"_s, u"5"_s}}, Esito::DataNonValida},
+        {"DecimalComma", '2', QDate(2013, 1, 2), {{u"Imp10"_s, u"7,50"_s}}, Esito::ImportoNonValido},
+        {"Blanks", '2', QDate(2013, 1, 2), {{u"Imp20"_s, u"  "_s}}, Esito::ImportoNonValido},
+        {"FourteenCharacters", '3', QDate(2013, 1, 2), {{u"ImpRP"_s, u"12345678901234"_s}},
+         Esito::ImportoNonValido},
+        // An "AS" day's amounts are written, so they are checked.
+        {"LettersOnAnAbsentDay", '2', QDate(2013, 1, 2),
+         {{u"Assenza"_s, u"True"_s}, {u"ImpES"_s, u"abc"_s}}, Esito::ImportoNonValido},
+        {"VentilationInRecords3", '3', QDate(2013, 1, 2), {{u"ImpVV"_s, u"1.000"_s}},
+         Esito::ImportoNonValido},
+        // Records 2 carry no ventilation amount: whatever it holds is neither written nor looked at.
+        {"VentilationInRecords2", '2', QDate(2013, 1, 2), {{u"ImpVV"_s, u"1.000"_s}}, Esito::Scritto},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.archive().execute(u"DELETE FROM Dettaglio"_s));
+        ASSERT_TRUE(db.archive().commit());
+        Columns values = c.values;
+        values.emplace_back(u"Data"_s, c.data);
+        addDay(idLuogo, QDate(2013, 1, 2), values);
+        // A stream of its own: a refused record leaves its head pending in the stream.
+        QByteArray written;
+        QBuffer device(&written);
+        ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+        telematic::RecordStream stream(device);
+        const std::vector<telematic::DayRow> rows = telematic::readDayRows(*db.days(idLuogo));
+
+        const Esito esito = c.type == '2'
+            ? Module2::scriviRecord2(rows, idLuogo, idContrib, luoghi, stream)
+            : Module2::scriviRecord3(rows, idLuogo, idContrib, luoghi, stream);
+
+        EXPECT_EQ(esito, c.esito);
+        if (c.esito == Esito::Scritto) {
+            EXPECT_TRUE(sameRecords(written, {placeRecord('2')}));
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(Files, ProgramFolderNamesItsFilesAndTheResourcesBesideIt)
@@ -67,6 +69,55 @@ TEST(Files, AMoveNeverReplacesAFileOfTheNewName)
     EXPECT_TRUE(platform::moveWithoutReplacing(from, to));
     EXPECT_EQ(read(to), QByteArray("nuovo"));
     EXPECT_FALSE(QFile::exists(from));
+}
+
+TEST(Files, SameFileComparesTheFilesThemselvesNotTheirNames)
+{
+    testsupport::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("a.arcqv"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    const QString symbolic = folder.file(QStringLiteral("link.grd00"));
+    const QString hard = folder.file(QStringLiteral("hard.grd00"));
+    const QString copy = folder.file(QStringLiteral("copy.arcqv"));
+    ASSERT_TRUE(QFile::link(file, symbolic));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hard).constData()), 0);
+    ASSERT_TRUE(QFile::copy(file, copy));
+
+    const struct {
+        QString other;
+        bool same;
+    } cases[] = {
+        {file, true},
+        {folder.file(QStringLiteral("sub/../a.arcqv")), true},
+        {symbolic, true},
+        {hard, true},
+        {copy, false},
+        {folder.file(QStringLiteral("missing.grd00")), false},
+        {folder.path(), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::sameFile(file, c.other), c.same) << c.other.toStdString();
+        EXPECT_EQ(platform::sameFile(c.other, file), c.same) << c.other.toStdString();
+    }
+}
+
+TEST(Files, SyncFolderTellsWhetherTheFolderCouldBeSynced)
+{
+    testsupport::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("a.grd00"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    EXPECT_TRUE(platform::syncFolder(folder.path()));
+    EXPECT_FALSE(platform::syncFolder(folder.file(QStringLiteral("missing"))));
+    EXPECT_FALSE(platform::syncFolder(file)) << "a file is no folder";
+    EXPECT_FALSE(platform::syncFolder(QString()));
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+#include "export/ExportChecks.h"
+
+#include "common/Amount.h"
+
+#include <span>
+
+using namespace Qt::StringLiterals;
+
+namespace telematic {
+
+namespace {
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// A whole number from 0 to `highest` written as its plain decimal text, as the program stores
+// one (an integer column gives its decimal text): no sign, no blank, no leading zero.
+bool isNumberUpTo(const QString& text, int highest)
+{
+    if (text.isEmpty() || text.size() > 2 || (text.size() == 2 && text[0] == QLatin1Char('0')))
+        return false;
+    for (const QChar c : text)
+        if (!isAsciiDigit(c))
+            return false;
+    return text.toInt() <= highest;
+}
+
+bool isFourDigitYear(const QString& text)
+{
+    if (text.size() != 4 || text[0] == QLatin1Char('0'))
+        return false;
+    for (const QChar c : text)
+        if (!isAsciiDigit(c))
+            return false;
+    return true;
+}
+
+// A date the file's DDMMYYYY fields can carry: a valid date of a four-digit year.
+bool isWritableDate(const QDate& date)
+{
+    return date.isValid() && date.year() >= 1000 && date.year() <= 9999;
+}
+
+struct AmountColumn {
+    QString name;
+    QString DayRow::*amount;
+};
+
+// The amount columns whose entries the records of a place carry, in their order: ImpVV first
+// for records 3, not at all for records 2.
+std::span<const AmountColumn> amountColumns(bool ventilation)
+{
+    static const AmountColumn columns[] = {
+        {u"ImpVV"_s, &DayRow::ImpVV}, {u"Imp04"_s, &DayRow::Imp04}, {u"Imp10"_s, &DayRow::Imp10},
+        {u"Imp20"_s, &DayRow::Imp20}, {u"ImpNI"_s, &DayRow::ImpNI}, {u"ImpES"_s, &DayRow::ImpES},
+        {u"ImpRP"_s, &DayRow::ImpRP}};
+    return std::span<const AmountColumn>(columns).subspan(ventilation ? 0 : 1);
+}
+
+} // namespace
+
+std::optional<HeaderFault> checkHeader(const QString& tipo, const QString& periodo,
+                                       const QString& anno)
+{
+    if (!isNumberUpTo(tipo, 3))
+        return HeaderFault{messages::HeaderValue::Tipo, tipo};
+    if (!isNumberUpTo(periodo, 11))
+        return HeaderFault{messages::HeaderValue::Periodo, periodo};
+    if (!isFourDigitYear(anno))
+        return HeaderFault{messages::HeaderValue::Anno, anno};
+    return std::nullopt;
+}
+
+std::optional<DayFault> checkDay(const DayRow& day, bool ventilation)
+{
+    if (!isWritableDate(day.Data))
+        return DayFault{DayFault::Kind::Date, u"Data"_s, day.DataText};
+    for (const AmountColumn& column : amountColumns(ventilation)) {
+        const QString& amount = day.*column.amount;
+        if (!amount.isEmpty() && !amounts::isValid(amount))
+            return DayFault{DayFault::Kind::Amount, column.name, amount};
+    }
+    return std::nullopt;
+}
+
+} // namespace telematic
