@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -57,6 +58,22 @@ int bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
         return bindText(stmt, index, value.toString());
     }
 }
+
+// The number a text begins with, as SQLite itself reads a text as an integer: blanks first
+// are skipped, then an optional sign and the digits; 0 when there are none.
+qint64 leadingInteger(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype end = 0;
+    if (end < text.size() && (text[end] == QLatin1Char('-') || text[end] == QLatin1Char('+')))
+        ++end;
+    while (end < text.size() && text[end].isDigit())
+        ++end;
+    return text.left(end).toLongLong();
+}
+
+// A date column holds "yyyy-MM-dd" (a trailing time is ignored).
+QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed().left(10), QStringLiteral("yyyy-MM-dd")); }
 
 bool isDataChange(const QString& sql)
 {
@@ -151,24 +168,12 @@ QString RecordSet::fieldText(const QString& name) const
 qint64 RecordSet::fieldInteger(const QString& name) const
 {
     const QVariant& v = value(name);
-    if (v.typeId() == QMetaType::QString) {
-        // Like SQLite's own conversion: the number the text begins with, 0 when none.
-        const QString text = v.toString().trimmed();
-        int end = 0;
-        if (end < text.size() && (text[end] == QLatin1Char('-') || text[end] == QLatin1Char('+')))
-            ++end;
-        while (end < text.size() && text[end].isDigit())
-            ++end;
-        return text.left(end).toLongLong();
-    }
+    if (v.typeId() == QMetaType::QString)
+        return leadingInteger(v.toString());
     return v.toLongLong();
 }
 
-QDate RecordSet::fieldDate(const QString& name) const
-{
-    const QString text = fieldText(name).trimmed();
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-}
+QDate RecordSet::fieldDate(const QString& name) const { return dateOf(fieldText(name)); }
 
 void RecordSet::setField(const QString& name, const SqlValue& value)
 {
@@ -534,17 +539,108 @@ QString databaseErrorText(const Database& db, const QString& file)
     return databaseErrorText(db.errorCode(), db.errorMessage(), file);
 }
 
+std::optional<RowReader> Database::read(const QString& sql, const SqlValues& values)
+{
+    sqlite3_stmt* stmt = prepare(sql, values);
+    if (!stmt)
+        return std::nullopt;
+    return RowReader(*this, stmt, true);
+}
+
+// --- RowReader --------------------------------------------------------------------------
+
+RowReader::RowReader(Database& db, sqlite3_stmt* stmt, bool owned) : m_db(&db), m_stmt(stmt), m_owned(owned) {}
+
+RowReader::RowReader(RowReader&& other) noexcept
+    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_owned(other.m_owned),
+      m_failed(other.m_failed)
+{
+}
+
+RowReader::~RowReader()
+{
+    if (m_owned)
+        sqlite3_finalize(m_stmt);
+    else if (m_stmt)
+        sqlite3_reset(m_stmt);
+}
+
+bool RowReader::next()
+{
+    if (!m_stmt || m_failed)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        m_failed = true;
+        m_db->setError(rc);
+    }
+    return false;
+}
+
+int RowReader::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+
+int RowReader::column(QStringView name) const
+{
+    for (int i = 0; i < columnCount(); ++i)
+        if (name.compare(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool RowReader::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+bool RowReader::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }
+
+QByteArrayView RowReader::utf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+QString RowReader::text(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_FLOAT:
+        // As a RecordSet shows a real: the shortest text that reads back as the same number.
+        return QString::number(sqlite3_column_double(m_stmt, column), 'g', QLocale::FloatingPointShortest);
+    default:
+        return QString::fromUtf8(utf8(column));
+    }
+}
+
+qint64 RowReader::integer(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(m_stmt, column);
+    case SQLITE_FLOAT:
+        return qRound64(sqlite3_column_double(m_stmt, column));
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return leadingInteger(QString::fromUtf8(utf8(column)));
+    }
+}
+
+QDate RowReader::date(int column) const { return dateOf(text(column)); }
+
 // --- PreparedQuery ----------------------------------------------------------------------
 
 PreparedQuery::PreparedQuery(Database& db, const QString& sql) : m_db(db), m_sql(sql) {}
 
 PreparedQuery::~PreparedQuery() { sqlite3_finalize(m_stmt); }
 
-std::unique_ptr<RecordSet> PreparedQuery::select(const SqlValues& values)
+sqlite3_stmt* PreparedQuery::bind(const SqlValues& values)
 {
     m_db.clearError();
-    if (!m_db.m_db)
+    if (!m_db.m_db) {
+        m_db.setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
         return nullptr;
+    }
     if (!m_stmt) {
         const QByteArray utf8 = m_sql.toUtf8();
         const int rc = sqlite3_prepare_v2(m_db.m_db, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr);
@@ -561,6 +657,31 @@ std::unique_ptr<RecordSet> PreparedQuery::select(const SqlValues& values)
         m_db.setError(rc);
         return nullptr;
     }
+    return m_stmt;
+}
+
+std::optional<RowReader> PreparedQuery::read(const SqlValues& values)
+{
+    if (!bind(values))
+        return std::nullopt;
+    return RowReader(m_db, m_stmt, false);
+}
+
+bool PreparedQuery::execute(const SqlValues& values)
+{
+    if (!bind(values) || !m_db.beginIfNeeded(m_sql))
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_DONE)
+        m_db.setError(rc);  // before the reset, while the message is the step's own
+    sqlite3_reset(m_stmt);
+    return rc == SQLITE_DONE;
+}
+
+std::unique_ptr<RecordSet> PreparedQuery::select(const SqlValues& values)
+{
+    if (!bind(values))
+        return nullptr;
     QStringList columns;
     std::vector<std::vector<QVariant>> rows;
     const int rc = collectRows(m_stmt, columns, rows);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -15,6 +16,7 @@ struct sqlite3_stmt;
 namespace platform {
 
 class Database;
+class RowReader;
 
 // A value bound to a '?' parameter of a statement. Values never become part of the SQL text.
 using SqlValue = QVariant;
@@ -119,6 +121,9 @@ public:
     bool execute(const QString& sql, const SqlValues& values = {});
     // The rows of a query, or nullptr when the statement fails.
     std::unique_ptr<RecordSet> select(const QString& sql, const SqlValues& values = {});
+    // The rows of a query read forward (RowReader), or nothing when the statement cannot be
+    // compiled or bound.
+    std::optional<RowReader> read(const QString& sql, const SqlValues& values = {});
     bool insertRecord(const QString& table, const DatabaseRecord& record);
     qint64 lastRowId() const;
 
@@ -139,6 +144,7 @@ public:
 
 private:
     friend class RecordSet;
+    friend class RowReader;
     friend class PreparedQuery;
     friend class TransactionGuard;
     bool open(int flags);
@@ -160,6 +166,57 @@ private:
     QString m_errorMessage;
 };
 
+// The rows of one statement, read forward as SQLite hands them over: a column's position is
+// looked up once, each value is read straight from the statement, and nothing of a row is kept
+// once the next one is read. For large reads, where a RecordSet would hold every value of every
+// row at once.
+//
+//     auto rows = db.read(u"SELECT idLuogo, Data FROM Dettaglio"_s);
+//     const int id = rows->column(u"idLuogo");
+//     while (rows->next())
+//         use(rows->integer(id));
+//     if (rows->failed()) ... // the connection holds the error
+class RowReader {
+public:
+    RowReader(RowReader&& other) noexcept;
+    RowReader& operator=(RowReader&&) = delete;
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+    ~RowReader();
+
+    // Steps to the next row (the first call to the first row). False at the end, or when the
+    // step fails: `failed` then tells, and the connection holds the error.
+    bool next();
+    bool failed() const { return m_failed; }
+
+    int columnCount() const;
+    // The position of the column called `name` (compared without regard to case), -1 when
+    // the statement has none.
+    int column(QStringView name) const;
+
+    // The values of the current row, by position. Each reads as the same value of a
+    // RecordSet does: `text` as fieldText, `integer` as fieldInteger, `date` as fieldDate.
+    bool isNull(int column) const;
+    QString text(int column) const;
+    qint64 integer(int column) const;
+    QDate date(int column) const;
+    // Whether the value is stored as an integer (not as a text, a real, a blob or NULL).
+    bool isInteger(int column) const;
+    // The value's text as UTF-8 bytes, without a copy: valid until the next step.
+    QByteArrayView utf8(int column) const;
+
+private:
+    friend class Database;
+    friend class PreparedQuery;
+    // `owned`: the reader finalizes the statement; otherwise it only resets it for its owner.
+    RowReader(Database& db, sqlite3_stmt* stmt, bool owned);
+
+    Database* m_db;
+    sqlite3_stmt* m_stmt;
+    bool m_owned;
+    bool m_failed = false;
+};
+
 // A statement prepared once and run many times with new values (for loops that would
 // otherwise prepare the same text again and again).
 class PreparedQuery {
@@ -171,8 +228,17 @@ public:
 
     // Runs the query with `values`; nullptr when it fails.
     std::unique_ptr<RecordSet> select(const SqlValues& values);
+    // Runs the query with `values`, its rows read forward; nothing when it cannot be compiled
+    // or bound. One reader at a time: the next run begins where this reader ends.
+    std::optional<RowReader> read(const SqlValues& values);
+    // Runs an INSERT, UPDATE or DELETE with `values`, pending until the connection commits
+    // like any other change (see Database).
+    bool execute(const SqlValues& values);
 
 private:
+    // Compiles the statement the first time, resets it after that, and binds `values`.
+    sqlite3_stmt* bind(const SqlValues& values);
+
     Database& m_db;
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -433,6 +434,88 @@ TEST_F(DatabaseTest, PreparedQueryRunsAgainWithNewValues)
     EXPECT_EQ(query.select({QStringLiteral("B")})->fieldText(QStringLiteral("Name")), QStringLiteral("b"));
     EXPECT_EQ(query.select({QStringLiteral("A")})->fieldText(QStringLiteral("Name")), QStringLiteral("a"));
     EXPECT_EQ(query.select({QStringLiteral("Z")})->rowCount(), 0);
+}
+
+// A forward reader and a record set over the same rows read every value alike, whatever the
+// storage class a value happens to have (other tools may have written the file).
+TEST_F(DatabaseTest, RowReaderReadsEveryValueAsARecordSetDoes)
+{
+    // Columns without a declared type keep each value's own storage class.
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE U (Code, Name, Day)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO U (Code, Name, Day) VALUES "
+                                          "('int', 42, '2013-10-01'), ('text', '  42abc', '2011-09-17 10:00:00'),"
+                                          "('real', 2.6, 20130101), ('null', NULL, NULL), ('blob', x'41420043', 'x'),"
+                                          "('neg', '-7', ''), ('accent', 'Città', '0999-01-05')")));
+    ASSERT_TRUE(db.commit());
+
+    const QString query = QStringLiteral("SELECT Code, Name, Day FROM U ORDER BY ROWID");
+    auto expected = db.select(query);
+    ASSERT_TRUE(expected);
+    auto rows = db.read(query);
+    ASSERT_TRUE(rows);
+    const int name = rows->column(u"name");
+    const int day = rows->column(u"DAY");
+    ASSERT_EQ(name, 1);
+    ASSERT_EQ(day, 2);
+    EXPECT_EQ(rows->column(u"Missing"), -1);
+    int count = 0;
+    for (; rows->next(); expected->moveNext(), ++count) {
+        ASSERT_FALSE(expected->eof());
+        const QString code = rows->text(0);
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_EQ(code, expected->fieldText(QStringLiteral("Code")));
+        EXPECT_EQ(rows->text(name), expected->fieldText(QStringLiteral("Name")));
+        EXPECT_EQ(rows->integer(name), expected->fieldInteger(QStringLiteral("Name")));
+        EXPECT_EQ(rows->date(day), expected->fieldDate(QStringLiteral("Day")));
+        EXPECT_EQ(rows->isNull(name), code == QStringLiteral("null"));
+        EXPECT_EQ(rows->isInteger(name), code == QStringLiteral("int"));
+    }
+    EXPECT_FALSE(rows->failed());
+    EXPECT_EQ(count, 7);
+    EXPECT_TRUE(expected->eof());
+}
+
+TEST_F(DatabaseTest, RowReaderReportsAStatementThatFailsToCompileOrToStep)
+{
+    EXPECT_FALSE(db.read(QStringLiteral("SELECT Nothing FROM Nowhere")));
+    EXPECT_TRUE(db.error());
+
+    // Compiles, then fails on its first row.
+    auto rows = db.read(QStringLiteral("SELECT abs(?)"), {std::numeric_limits<qint64>::min()});
+    ASSERT_TRUE(rows);
+    EXPECT_FALSE(db.error());
+    EXPECT_FALSE(rows->next());
+    EXPECT_TRUE(rows->failed());
+    EXPECT_EQ(db.errorMessage(), QStringLiteral("integer overflow"));
+}
+
+// A statement run once per row is compiled once: each run takes its new values, its changes are
+// pending until the commit like any other, and a run that fails leaves the next one working.
+TEST_F(DatabaseTest, PreparedStatementRunsAgainAndItsChangesWaitForTheCommit)
+{
+    platform::PreparedQuery insert(db, QStringLiteral("INSERT INTO T (Code, Name) VALUES (?, ?)"));
+    ASSERT_TRUE(insert.execute({QStringLiteral("A"), QStringLiteral("a")}));
+    ASSERT_TRUE(insert.execute({QStringLiteral("B"), QStringLiteral("b")}));
+    EXPECT_TRUE(committed().isEmpty());
+    EXPECT_FALSE(insert.execute({QStringLiteral("A"), QStringLiteral("again")}));  // Code is UNIQUE
+    EXPECT_EQ(db.errorCode(), 19);  // SQLITE_CONSTRAINT
+    ASSERT_TRUE(insert.execute({QStringLiteral("C"), QStringLiteral("c")}));
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(committed(), (QStringList{QStringLiteral("A|a"), QStringLiteral("B|b"), QStringLiteral("C|c")}));
+
+    ASSERT_TRUE(insert.execute({QStringLiteral("D"), QStringLiteral("d")}));
+    ASSERT_TRUE(db.rollback());
+    EXPECT_EQ(committed().size(), 3);
+
+    platform::PreparedQuery names(db, QStringLiteral("SELECT Name FROM T WHERE Code >= ? ORDER BY Code"));
+    for (const auto& [from, expected] : {std::pair{u"B", QStringList{u"b"_qs, u"c"_qs}}, std::pair{u"C", QStringList{u"c"_qs}}}) {
+        auto rows = names.read({QString::fromUtf16(from)});
+        ASSERT_TRUE(rows);
+        QStringList read;
+        while (rows->next())
+            read << rows->text(0);
+        EXPECT_EQ(read, expected);
+    }
 }
 
 TEST(DatabaseOpen, FileThatIsNotADatabaseFailsWithTheLibraryError)
