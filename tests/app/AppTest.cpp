@@ -11,7 +11,7 @@
 #include "registries/Intermediari.h"
 
 #include "support/AppFixture.h"
-#include "support/Keys.h"
+#include "support/Input.h"
 #include "support/Menus.h"
 
 #include <QAction>

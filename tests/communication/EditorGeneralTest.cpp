@@ -10,7 +10,7 @@
 #include "platform/Database.h"
 #include "platform/Frame.h"
 #include "platform/ListBox.h"
-#include "support/Keys.h"
+#include "support/Input.h"
 #include "support/Menus.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "platform/Frame.h"
 #include "platform/Window.h"
 
-#include "support/Keys.h"
+#include "support/Input.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

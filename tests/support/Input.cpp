@@ -1,6 +1,11 @@
-#include "Keys.h"
+#include "Input.h"
+
+#include "platform/Window.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -47,6 +52,30 @@ void typeKeys(const QString& text)
         else
             QTest::keyClick(window, c.toLatin1());
     }
+}
+
+void clickCloseBox(const platform::Window* window)
+{
+    QMdiSubWindow* frame = window->subWindow();
+    if (!frame) {
+        ADD_FAILURE() << "not a document window";
+        return;
+    }
+    // The close button where the style draws it in the title bar.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = frame->windowFlags();
+    bar.titleBarState = frame->windowState();
+    bar.text = frame->windowTitle();
+    bar.rect = QRect(0, 0, frame->width(), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+    const QRect box = frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, frame);
+    if (box.isEmpty()) {
+        ADD_FAILURE() << "the window has no close box";
+        return;
+    }
+    QWidget* top = frame->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, frame->mapTo(top, box.center()));
 }
 
 } // namespace testsupport

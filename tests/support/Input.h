@@ -7,6 +7,12 @@
 
 class QWindow;
 
+namespace platform {
+class Window;
+}
+
+// The user's keys and clicks, sent through the window system as the keyboard and the mouse send
+// them: shortcuts, menus, the focus chain and modality decide where they go.
 namespace testsupport {
 
 // The window to which the window system sends the user's keys: an open menu or popup list
@@ -22,5 +28,8 @@ void pressKey(QKeyCombination key);
 void pressKeys(std::initializer_list<QKeyCombination> keys);
 // Types a text through the window system, one key per character.
 void typeKeys(const QString& text);
+
+// Clicks the close box in the title bar of a document window.
+void clickCloseBox(const platform::Window* window);
 
 } // namespace testsupport
