@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 namespace platform {
 
@@ -43,10 +45,32 @@ void editFocusedField(const QString& name)
         field->selectAll();
 }
 
+// Draws the menu title on which the keyboard stands (after Alt alone) as a chosen title. The
+// desktop's style highlights a title only while its menu is open, so that Alt alone would seem
+// to do nothing at all.
+class KeyboardTitleStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* title = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && title && (title->state & State_Selected) && widget && widget->hasFocus()) {
+            QStyleOptionMenuItem shown(*title);
+            shown.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &shown, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 MenuBar::MenuBar(QMenuBar* bar) : m_bar(bar)
 {
+    auto* style = new KeyboardTitleStyle;
+    style->setParent(m_bar);
+    m_bar->setStyle(style);
     if (Frame::exists())
         connect(Frame::instance(), &Frame::frontWindowChanged, this, &MenuBar::update);
     // The menu keys are watched for the whole program: the bar itself answers Alt and a letter

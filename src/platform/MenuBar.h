@@ -22,7 +22,8 @@ using MenuItem = QAction;
 // Keys, from every window of the program: a "&" in a text underlines the letter after it (and
 // is not part of the text the user reads, see visibleText); Alt with a menu's letter opens that
 // menu, and in an open menu an item's letter chooses it. F10 opens the first menu. Alt alone
-// moves the keyboard to the bar in the frame's own windows (the bar's own behaviour there).
+// moves the keyboard to the bar in the frame's own windows (the bar's own behaviour there), and
+// the title it stands on is drawn highlighted.
 class MenuBar : public QObject {
     Q_OBJECT
 public:

@@ -367,6 +367,29 @@ TEST_F(MenuBarTest, KeysOpenTheMenusAndChooseTheirItemsFromEveryWindow)
     EXPECT_EQ(dialogs.unexpected, 0);
 }
 
+TEST_F(MenuBarTest, AltAloneShowsTheKeyboardOnTheFirstTitleAsIfItsMenuWereOpen)
+{
+    startProgram();
+    Info::instance()->Close();
+    QApplication::setActiveWindow(platform::Frame::instance());
+    QMenuBar* bar = platform::Frame::instance()->menuBar();
+    QAction* archivio = MenuBar1::instance()->item(QStringLiteral("ArchivioMenu"));
+    const QRect title = bar->actionGeometry(archivio);
+    const QImage plain = bar->grab(title).toImage();
+
+    testsupport::pressKey(Qt::Key_Alt);
+    ASSERT_EQ(bar->activeAction(), archivio);
+    const QImage onTheKeyboard = bar->grab(title).toImage();
+    EXPECT_NE(onTheKeyboard, plain) << "nothing shows where the keyboard stands";
+    testsupport::pressKey(Qt::Key_Down);
+    ASSERT_TRUE(archivio->menu()->isVisible());
+    EXPECT_EQ(bar->grab(title).toImage(), onTheKeyboard);
+
+    testsupport::pressKeys({Qt::Key_Escape, Qt::Key_Escape});
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(bar->grab(title).toImage(), plain);
+}
+
 TEST_F(MenuBarTest, QuitClosesTheRegistries)
 {
     startProgram();

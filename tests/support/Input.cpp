@@ -24,6 +24,8 @@ QWindow* keyboardWindow()
 
 void pressKey(QKeyCombination key)
 {
+    // A user's keys come one at a time, the program's events handled in between.
+    QCoreApplication::processEvents();
     QWindow* window = keyboardWindow();
     if (!window) {
         ADD_FAILURE() << "no window has the keyboard";
@@ -41,6 +43,7 @@ void pressKeys(std::initializer_list<QKeyCombination> keys)
 void typeKeys(const QString& text)
 {
     for (const QChar c : text) {
+        QCoreApplication::processEvents();
         QWindow* window = keyboardWindow();
         if (!window) {
             ADD_FAILURE() << "no window has the keyboard";
