@@ -30,6 +30,9 @@ MenuBar1* MenuBar1::instance()
 
 void MenuBar1::release() { delete g_menuBar.data(); }
 
+// In each text "&" marks the letter underlined for the keyboard (Alt and a menu's letter, an
+// item's letter in its open menu); no two entries of one menu share a letter.
+
 void MenuBar1::Untitled0()
 {
     appendMenu(QStringLiteral("ArchivioMenu"), QStringLiteral("&Archivio"));
