@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 
@@ -75,6 +76,35 @@ TabPanel::TabPanel(QWidget* parent) : QTabWidget(parent)
         if (!m_addingPage)
             emit Change();
     });
+    // Shortcuts of the window, not keys of the panel: a key reaches the control with the focus
+    // first, and a popup takes Ctrl+PageDown for its next row, the window area Ctrl+Tab for its
+    // next document window. The window system reports Shift+Tab as Backtab; both forms count.
+    const struct {
+        QKeyCombination keys;
+        int step;
+    } keys[] = {{Qt::CTRL | Qt::Key_Tab, 1},
+                {Qt::CTRL | Qt::Key_PageDown, 1},
+                {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+                {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+                {Qt::CTRL | Qt::Key_PageUp, -1}};
+    for (const auto& key : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key.keys), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = key.step] { showNeighbour(step); });
+    }
+}
+
+void TabPanel::showNeighbour(int step)
+{
+    const int pages = count();
+    for (int distance = 1; distance < pages; ++distance) {
+        const int index = ((currentIndex() + step * distance) % pages + pages) % pages;
+        if (isTabEnabled(index) && isTabVisible(index)) {
+            // The focus follows into the page that comes to the front (the panel's pages see to it).
+            setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 int TabPanel::appendPage(const QString& caption)

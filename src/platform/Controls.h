@@ -60,6 +60,10 @@ private:
 // coordinates of the window that holds the panel, like every other control of that window
 // (give the panel its geometry and its pages first). `Change` fires whenever another tab comes
 // to the front, chosen by the user or set from code (setCurrentIndex).
+//
+// From anywhere in its window, Ctrl+Tab and Ctrl+PageDown bring the next tab to the front,
+// Ctrl+Shift+Tab and Ctrl+PageUp the previous one (round the ends); the control that has the
+// focus never sees these keys, so a popup keeps its value.
 class TabPanel : public QTabWidget {
     Q_OBJECT
 public:
@@ -76,6 +80,8 @@ signals:
 private:
     // Where the pages' top left corner stands in the window.
     QPoint pageOrigin() const;
+    // Brings the enabled tab `step` places away to the front.
+    void showNeighbour(int step);
 
     bool m_addingPage = false;
 };

@@ -18,6 +18,12 @@ using MenuItem = QAction;
 //
 // Before a menu opens (and whenever the window in front changes), every item with automatic
 // enabling is enabled and then the front window's Event_EnableMenuItems runs.
+//
+// Keys, from every window of the program: a "&" in a text underlines the letter after it (and
+// is not part of the text the user reads, see visibleText); Alt with a menu's letter opens that
+// menu, and in an open menu an item's letter chooses it. F10 opens the first menu. Alt alone
+// moves the keyboard to the bar in the frame's own windows (the bar's own behaviour there), and
+// the title it stands on is drawn highlighted.
 class MenuBar : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +41,8 @@ public:
 
     // The item called `name` anywhere in the bar, submenus included; nullptr when none.
     MenuItem* item(const QString& name) const;
+    // The item's text as the user reads it, without the mark of its underlined letter.
+    static QString visibleText(const MenuItem* item);
     // Takes the item out of the bar for good.
     void closeItem(MenuItem* item);
 
@@ -45,8 +53,13 @@ public:
 
     QMenuBar* bar() const { return m_bar; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QMenu* menuOf(const QString& name) const;
+    // Opens a menu of the bar from the keyboard, its first item that can be chosen highlighted.
+    void openFromKeyboard(MenuItem* title);
 
     QMenuBar* m_bar;
     QHash<QString, MenuItem*> m_items;

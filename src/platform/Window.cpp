@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +19,29 @@ namespace {
 // Every window that is open, in the order of opening; and the one instance of each class.
 QList<Window*> g_open;
 std::map<std::type_index, Window*> g_instances;
+
+// A document window's title bar learns which of its buttons stands under the pointer only from
+// the mouse moves, and takes a press for one on the button it last heard of. A press with no move
+// before it (the pointer left standing where it was) then counts for the wrong button or none:
+// after the close box asked a question that the user answered with the keyboard, the question
+// had taken the pointer away, and the next click on the close box did nothing. Each press is
+// therefore preceded by a move to where it lands, as a pointer that moves there would send.
+class PressWhereItLands : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            QMouseEvent move(QEvent::MouseMove, press->position(), press->scenePosition(), press->globalPosition(),
+                             Qt::NoButton, Qt::NoButton, press->modifiers(), press->pointingDevice());
+            QCoreApplication::sendEvent(watched, &move);
+        }
+        return false;
+    }
+};
 } // namespace
 
 Window::Window(const QString& title, int width, int height, Kind kind) : m_kind(kind)
@@ -31,6 +55,7 @@ Window::Window(const QString& title, int width, int height, Kind kind) : m_kind(
                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
         m_sub->setAttribute(Qt::WA_DeleteOnClose);
         m_sub->setFixedSize(m_sub->sizeHint());
+        m_sub->installEventFilter(new PressWhereItLands(m_sub));
     } else {
         // A dialog of the frame stays in front of it and of its document windows; it blocks
         // nothing, so the menu bar stays usable while it is open.

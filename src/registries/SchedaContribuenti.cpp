@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 #include <map>
@@ -166,6 +167,15 @@ SchedaContribuenti::SchedaContribuenti() : WorkingWindow(QStringLiteral("Contrib
     };
     connect(bbPiu, &QPushButton::clicked, this, &SchedaContribuenti::bbPiu_Action);
     connect(bbMeno, &QPushButton::clicked, this, &SchedaContribuenti::bbMeno_Action);
+    // "+" and "-" take no keyboard focus; from the places grid the keyboard presses them. Insert
+    // adds a place, also while a cell is being typed; Delete removes the selected place only
+    // while no cell is being typed (in a cell it deletes text).
+    auto* insert = new QShortcut(QKeySequence(Qt::Key_Insert), lbLuoghi);
+    insert->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(insert, &QShortcut::activated, bbPiu, &QPushButton::click);
+    auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), lbLuoghi);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, bbMeno, &QPushButton::click);
     connect(pbAnnulla, &QPushButton::clicked, this, &SchedaContribuenti::pbAnnulla_Action);
     connect(pbOK, &QPushButton::clicked, this, &SchedaContribuenti::pbOK_Action);
 }

@@ -11,6 +11,7 @@
 #include "registries/Intermediari.h"
 
 #include "support/AppFixture.h"
+#include "support/Input.h"
 #include "support/Menus.h"
 
 #include <QAction>
@@ -19,10 +20,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -178,47 +181,79 @@ INSTANTIATE_TEST_SUITE_P(
 
 using MenuBarTest = AppFixture;
 
-TEST_F(MenuBarTest, HoldsEveryItemWithItsTextAndShortcut)
+TEST_F(MenuBarTest, HoldsEveryItemWithItsTextLetterAndShortcut)
 {
     startProgram();
+    // The letter underlined in the text: Alt and the letter open a menu, the letter alone
+    // chooses an item of the open menu.
     const struct {
         const char* name;
         const char* text;
+        char letter;
         const char* shortcut;
     } items[] = {
-        {"ArchivioMenu", "Archivio", ""},          {"ArchivioContribuenti", "Contribuenti...", ""},
-        {"ArchivioIntermediari", "Intermediari...", ""}, {"ArchivioComunicazioni", "Comunicazioni", ""},
-        {"ComunicazioniNuova", "Nuova", ""},       {"ComunicazioniApri", "Apri...", ""},
-        {"ComunicazioniEsporta", "Esporta...", ""}, {"ArchivioEsci", "Esci", "Ctrl+Q"},
-        {"EditMenu", "Composizione", ""},          {"EditUndo", "Annulla", "Ctrl+Z"},
-        {"EditCut", "Taglia", "Ctrl+X"},           {"EditCopy", "Copia", "Ctrl+C"},
-        {"EditPaste", "Incolla", "Ctrl+V"},        {"EditClear", "Cancella", ""},
-        {"EditSelectAll", "Seleziona tutto", "Ctrl+A"}, {"HelpMenu", "Help", ""},
-        {"HelpQuorvelLeggimi", "Quorvel Leggimi!", ""}, {"ArchivioInfosuQuorvel", "Info su Quorvel", ""},
+        {"ArchivioMenu", "Archivio", 'A', ""},
+        {"ArchivioContribuenti", "Contribuenti...", 'C', ""},
+        {"ArchivioIntermediari", "Intermediari...", 'I', ""},
+        {"ArchivioComunicazioni", "Comunicazioni", 'M', ""},
+        {"ComunicazioniNuova", "Nuova", 'N', ""},
+        {"ComunicazioniApri", "Apri...", 'A', ""},
+        {"ComunicazioniEsporta", "Esporta...", 'E', ""},
+        {"ArchivioEsci", "Esci", 'E', "Ctrl+Q"},
+        {"EditMenu", "Composizione", 'C', ""},
+        {"EditUndo", "Annulla", 'A', "Ctrl+Z"},
+        {"EditCut", "Taglia", 'T', "Ctrl+X"},
+        {"EditCopy", "Copia", 'C', "Ctrl+C"},
+        {"EditPaste", "Incolla", 'I', "Ctrl+V"},
+        {"EditClear", "Cancella", 'N', ""},
+        {"EditSelectAll", "Seleziona tutto", 'S', "Ctrl+A"},
+        {"HelpMenu", "Help", 'H', ""},
+        {"HelpQuorvelLeggimi", "Quorvel Leggimi!", 'Q', ""},
+        {"ArchivioInfosuQuorvel", "Info su Quorvel", 'I', ""},
     };
     for (const auto& expected : items) {
         QAction* item = MenuBar1::instance()->item(QString::fromLatin1(expected.name));
         ASSERT_NE(item, nullptr) << expected.name;
-        EXPECT_EQ(item->text(), QString::fromUtf8(expected.text)) << expected.name;
+        EXPECT_EQ(platform::MenuBar::visibleText(item), QString::fromUtf8(expected.text)) << expected.name;
+        EXPECT_EQ(QKeySequence::mnemonic(item->text()), QKeySequence(Qt::ALT | Qt::Key(expected.letter)))
+            << expected.name;
         EXPECT_EQ(item->shortcut().toString(), QString::fromLatin1(expected.shortcut)) << expected.name;
     }
 
     // Menus in screen order; the Help menu lost its separator at start.
-    QStringList titles;
-    for (QAction* menu : platform::Frame::instance()->menuBar()->actions())
-        titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Archivio"), QStringLiteral("Composizione"), QStringLiteral("Help")}));
+    const auto texts = [](const QList<QAction*>& actions) {
+        QStringList shown;
+        for (QAction* action : actions)
+            shown << (action->isSeparator() ? QStringLiteral("-") : platform::MenuBar::visibleText(action));
+        return shown;
+    };
+    QMenuBar* bar = platform::Frame::instance()->menuBar();
+    EXPECT_EQ(texts(bar->actions()),
+              (QStringList{QStringLiteral("Archivio"), QStringLiteral("Composizione"), QStringLiteral("Help")}));
     EXPECT_EQ(UntitledSeparator(), nullptr);
-    QStringList help;
-    for (QAction* item : MenuBar1::instance()->item(QStringLiteral("HelpMenu"))->menu()->actions())
-        help << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(help, (QStringList{QStringLiteral("Quorvel Leggimi!"), QStringLiteral("Info su Quorvel")}));
-    QStringList edit;
-    for (QAction* item : MenuBar1::instance()->item(QStringLiteral("EditMenu"))->menu()->actions())
-        edit << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(edit, (QStringList{QStringLiteral("Annulla"), QStringLiteral("-"), QStringLiteral("Taglia"),
-                                 QStringLiteral("Copia"), QStringLiteral("Incolla"), QStringLiteral("Cancella"),
-                                 QStringLiteral("-"), QStringLiteral("Seleziona tutto")}));
+    EXPECT_EQ(texts(MenuBar1::instance()->item(QStringLiteral("HelpMenu"))->menu()->actions()),
+              (QStringList{QStringLiteral("Quorvel Leggimi!"), QStringLiteral("Info su Quorvel")}));
+    EXPECT_EQ(texts(MenuBar1::instance()->item(QStringLiteral("EditMenu"))->menu()->actions()),
+              (QStringList{QStringLiteral("Annulla"), QStringLiteral("-"), QStringLiteral("Taglia"),
+                           QStringLiteral("Copia"), QStringLiteral("Incolla"), QStringLiteral("Cancella"),
+                           QStringLiteral("-"), QStringLiteral("Seleziona tutto")}));
+
+    // No two entries of one menu, nor two menus of the bar, share a letter.
+    QList<QList<QAction*>> menus{bar->actions()};
+    for (QAction* title : bar->actions())
+        menus << title->menu()->actions();
+    menus << MenuBar1::instance()->item(QStringLiteral("ArchivioComunicazioni"))->menu()->actions();
+    for (const QList<QAction*>& entries : menus) {
+        QSet<QKeySequence> letters;
+        for (QAction* entry : entries) {
+            if (entry->isSeparator())
+                continue;
+            const QKeySequence letter = QKeySequence::mnemonic(entry->text());
+            EXPECT_FALSE(letter.isEmpty()) << entry->objectName().toStdString();
+            EXPECT_FALSE(letters.contains(letter)) << entry->objectName().toStdString();
+            letters.insert(letter);
+        }
+    }
 }
 
 TEST_F(MenuBarTest, WorkingWindowInFrontDisablesTheFiveWindowCommands)
@@ -248,6 +283,111 @@ TEST_F(MenuBarTest, WorkingWindowInFrontDisablesTheFiveWindowCommands)
 
     work->Close();
     EXPECT_EQ(enabledCommands(), 5);
+}
+
+TEST_F(MenuBarTest, KeysOpenTheMenusAndChooseTheirItemsFromEveryWindow)
+{
+    startProgram();
+    QStringList chosen;
+    for (const char* name : {"ArchivioContribuenti", "ArchivioIntermediari", "ComunicazioniNuova", "ComunicazioniApri",
+                             "ComunicazioniEsporta", "EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear",
+                             "EditSelectAll", "HelpQuorvelLeggimi", "ArchivioInfosuQuorvel"}) {
+        QAction* item = MenuBar1::instance()->item(QString::fromLatin1(name));
+        QObject::connect(item, &QAction::triggered, [&chosen, name] { chosen << QString::fromLatin1(name); });
+    }
+    enum Front { About, NoWindow, WorkingWindowInFront };
+    const struct {
+        Front front;
+        std::initializer_list<QKeyCombination> keys;
+        const char* choice; // nullptr: nothing is chosen
+    } cases[] = {
+        // The about window stands on its own over the frame, as at every start.
+        {About, {Qt::ALT | Qt::Key_A, Qt::Key_C}, "ArchivioContribuenti"},
+        {About, {Qt::Key_F10, Qt::Key_Down, Qt::Key_Return}, "ArchivioIntermediari"},
+        {NoWindow, {Qt::ALT | Qt::Key_A, Qt::Key_C}, "ArchivioContribuenti"},
+        {NoWindow, {Qt::ALT | Qt::Key_A, Qt::Key_I}, "ArchivioIntermediari"},
+        {NoWindow, {Qt::ALT | Qt::Key_A, Qt::Key_M, Qt::Key_N}, "ComunicazioniNuova"},
+        {NoWindow, {Qt::ALT | Qt::Key_A, Qt::Key_M, Qt::Key_A}, "ComunicazioniApri"},
+        {NoWindow, {Qt::ALT | Qt::Key_A, Qt::Key_M, Qt::Key_E}, "ComunicazioniEsporta"},
+        {NoWindow, {Qt::ALT | Qt::Key_C, Qt::Key_A}, "EditUndo"},
+        {NoWindow, {Qt::ALT | Qt::Key_C, Qt::Key_T}, "EditCut"},
+        {NoWindow, {Qt::ALT | Qt::Key_C, Qt::Key_C}, "EditCopy"},
+        {NoWindow, {Qt::ALT | Qt::Key_C, Qt::Key_I}, "EditPaste"},
+        {NoWindow, {Qt::ALT | Qt::Key_C, Qt::Key_N}, "EditClear"},
+        {NoWindow, {Qt::ALT | Qt::Key_C, Qt::Key_S}, "EditSelectAll"},
+        {NoWindow, {Qt::ALT | Qt::Key_H, Qt::Key_Q}, "HelpQuorvelLeggimi"},
+        {NoWindow, {Qt::ALT | Qt::Key_H, Qt::Key_I}, "ArchivioInfosuQuorvel"},
+        // F10 opens the first menu on its first item; the arrows walk the bar and the menus.
+        {NoWindow, {Qt::Key_F10, Qt::Key_Return}, "ArchivioContribuenti"},
+        {NoWindow, {Qt::Key_F10, Qt::Key_Right, Qt::Key_Return}, "EditUndo"},
+        {NoWindow, {Qt::Key_F10, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return},
+         "ComunicazioniApri"},
+        // Alt alone moves the keyboard to the bar; Down opens the menu there.
+        {NoWindow, {Qt::Key_Alt, Qt::Key_Down, Qt::Key_Return}, "ArchivioContribuenti"},
+        {NoWindow, {Qt::Key_Alt, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return}, "EditUndo"},
+        // A disabled item's letter chooses nothing; Escape leaves the menu and then the bar.
+        {WorkingWindowInFront, {Qt::ALT | Qt::Key_A, Qt::Key_C, Qt::Key_Escape, Qt::Key_Escape}, nullptr},
+        {WorkingWindowInFront, {Qt::ALT | Qt::Key_A, Qt::Key_M, Qt::Key_N, Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Escape},
+         nullptr},
+        {WorkingWindowInFront, {Qt::Key_F10, Qt::Key_Escape, Qt::Key_Escape}, nullptr},
+        {WorkingWindowInFront, {Qt::Key_F10, Qt::Key_Return, Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape,
+                                Qt::Key_Escape, Qt::Key_Escape}, nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        // Every window closed but the one the case wants in front; the desktop activates it.
+        for (platform::Window* window : platform::Window::openWindows())
+            if (!(c.front == About && qobject_cast<Info*>(window)))
+                window->Close();
+        QApplication::processEvents();
+        if (c.front == About)
+            Info::instance()->Show();
+        else if (c.front == WorkingWindowInFront)
+            StandIn::instance();
+        QApplication::setActiveWindow(c.front == About ? static_cast<QWidget*>(Info::instance())
+                                                       : platform::Frame::instance());
+        // "Apri..." asks for the archive to open: the user cancels.
+        if (c.choice && qstrcmp(c.choice, "ComunicazioniApri") == 0)
+            dialogs.answerFile(QString());
+        chosen.clear();
+
+        QMenuBar* bar = platform::Frame::instance()->menuBar();
+        QWidget* before = QApplication::focusWidget();
+        testsupport::pressKeys(c.keys);
+        EXPECT_EQ(chosen, c.choice ? QStringList{QString::fromLatin1(c.choice)} : QStringList()) << "case " << n;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "case " << n << ": a menu stays open";
+        EXPECT_EQ(bar->activeAction(), nullptr) << "case " << n << ": a menu title stays highlighted";
+        if (before && before != bar) {
+            EXPECT_NE(QApplication::focusWidget(), bar) << "case " << n << ": the bar keeps the keys";
+        }
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    EXPECT_EQ(dialogs.unexpected, 0);
+}
+
+TEST_F(MenuBarTest, AltAloneShowsTheKeyboardOnTheFirstTitleAsIfItsMenuWereOpen)
+{
+    startProgram();
+    Info::instance()->Close();
+    QApplication::setActiveWindow(platform::Frame::instance());
+    QMenuBar* bar = platform::Frame::instance()->menuBar();
+    QAction* archivio = MenuBar1::instance()->item(QStringLiteral("ArchivioMenu"));
+    const QRect title = bar->actionGeometry(archivio);
+    const QImage plain = bar->grab(title).toImage();
+
+    testsupport::pressKey(Qt::Key_Alt);
+    ASSERT_EQ(bar->activeAction(), archivio);
+    const QImage onTheKeyboard = bar->grab(title).toImage();
+    EXPECT_NE(onTheKeyboard, plain) << "nothing shows where the keyboard stands";
+    testsupport::pressKey(Qt::Key_Down);
+    ASSERT_TRUE(archivio->menu()->isVisible());
+    EXPECT_EQ(bar->grab(title).toImage(), onTheKeyboard);
+
+    testsupport::pressKeys({Qt::Key_Escape, Qt::Key_Escape});
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(bar->grab(title).toImage(), plain);
 }
 
 TEST_F(MenuBarTest, QuitClosesTheRegistries)

@@ -594,6 +594,45 @@ TEST_F(EditorDaysTest, UnsavedDaysAreSavedDroppedOrKeptAsTheUserAnswersBeforeThe
     }
 }
 
+TEST_F(EditorDaysTest, EveryClickOnTheCloseBoxIsTakenAfterTheUserAnsweredWithTheKeyboard)
+{
+    // Each question and message stands on the screen until the user answers it with the
+    // keyboard; the pointer stays on the close box all along.
+    dialogs.boxesOnScreen = true;
+    enum Refusal { Stays, SavesAFailingDay, FailingGeneralData };
+    for (const Refusal refusal : {Stays, SavesAFailingDay, FailingGeneralData}) {
+        QPointer<Comunicazione> editor = openPlaces(archive(u"rifiuto%1.arcqv"_s.arg(refusal)));
+        ListBox* grid = editor->lbDettaglio;
+        typeCell(grid, 0, k04, u"100"_s);
+        if (refusal == SavesAFailingDay)
+            clickBox(grid, 1, kAS);
+        if (refusal == FailingGeneralData) {
+            showTab(editor, 0);
+            choose(editor->pmTipo, 1);
+        }
+        dialogs.messages.clear();
+        dialogs.saveQuestions.clear();
+        for (int click = 1; click <= 3; ++click) {
+            if (refusal != FailingGeneralData)
+                dialogs.answerSave(refusal == Stays ? SaveAnswer::Cancel : SaveAnswer::Save);
+            closeBox(editor);
+            ASSERT_TRUE(editor && !editor->isClosed()) << "refusal " << refusal;
+            EXPECT_EQ(dialogs.saveQuestions.size(), refusal == FailingGeneralData ? 0 : click)
+                << "refusal " << refusal << ": click " << click << " was not taken";
+            EXPECT_EQ(dialogs.messages.size(), refusal == Stays ? 0 : click)
+                << "refusal " << refusal << ": click " << click << " was not taken";
+        }
+        // The user lets the days go (and puts the kind back): one more click closes the editor.
+        if (refusal == FailingGeneralData)
+            choose(editor->pmTipo, 0);
+        dialogs.answerSave(SaveAnswer::DontSave);
+        closeBox(editor);
+        EXPECT_TRUE(!editor || editor->isClosed()) << "refusal " << refusal;
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(dialogs.unexpected, 0);
+}
+
 TEST_F(EditorDaysTest, ATextStillBeingTypedInACellCountsAsAnUnsavedEdit)
 {
     enum Step { CloseBox, ChangeOfTab, AnotherPlace, SelectedBox };

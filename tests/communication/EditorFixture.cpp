@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/Frame.h"
 #include "platform/ListBox.h"
+#include "support/Input.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -120,6 +121,6 @@ void EditorFixture::typeCell(platform::ListBox* grid, int row, int column, const
         << "the cell holds " << grid->cell(row, column).toStdString();
 }
 
-void EditorFixture::closeBox(platform::Window* window) { window->subWindow()->close(); }
+void EditorFixture::closeBox(platform::Window* window) { testsupport::clickCloseBox(window); }
 
 } // namespace editortest

@@ -57,7 +57,7 @@ protected:
     static platform::TextField* openCell(platform::ListBox* grid, int row, int column);
     // Types into one cell of the day grid and stores it with Return.
     static void typeCell(platform::ListBox* grid, int row, int column, const QString& text);
-    // Closes a window with its close box.
+    // Closes a window with a click on its close box.
     static void closeBox(platform::Window* window);
 
     qint64 person = 0;

@@ -10,9 +10,12 @@
 #include "platform/Database.h"
 #include "platform/Frame.h"
 #include "platform/ListBox.h"
+#include "support/Input.h"
 #include "support/Menus.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -316,6 +319,52 @@ TEST_F(EditorGeneralTest, ChangingTabFollowsTheKindOfCommunication)
     showTab(e, 1);
     EXPECT_TRUE(e->lbLuoghi->isEnabled());
     EXPECT_FALSE(e->lbDettaglio->isHidden());
+}
+
+TEST_F(EditorGeneralTest, CtrlKeysSwitchTheTabsFromEveryControlAndLeaveEveryValueAsItWas)
+{
+    Comunicazione* e = openEditor(archive());
+    platform::ListBox* grid = e->lbDettaglio;
+    const int placeShown = e->lbLuoghi->listIndex();
+    const struct {
+        QWidget* focus;
+        QKeyCombination key;
+    } cases[] = {
+        {e->pmTipo, Qt::CTRL | Qt::Key_PageDown},
+        {e->lbLuoghi, Qt::CTRL | Qt::Key_PageUp},
+        {e->pmIntermed, Qt::CTRL | Qt::Key_Tab},
+        {e->PushButton1, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab},
+    };
+    for (const auto& c : cases) {
+        c.focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.focus->hasFocus(); }, 1000)) << c.focus->objectName().toStdString();
+        const int tab = e->TabPanel1->currentIndex();
+        testsupport::pressKey(c.key);
+        EXPECT_EQ(e->TabPanel1->currentIndex(), 1 - tab) << c.focus->objectName().toStdString();
+        EXPECT_EQ(e->pmTipo->text(), u"0 - Invio ordinario"_s) << c.focus->objectName().toStdString();
+        EXPECT_EQ(e->pmIntermed->listIndex(), 0) << c.focus->objectName().toStdString();
+        EXPECT_EQ(e->lbLuoghi->listIndex(), placeShown) << c.focus->objectName().toStdString();
+    }
+
+    // A day being typed goes along as the tabs change, unsaved, as with the mouse.
+    testsupport::pressKey(Qt::CTRL | Qt::Key_Tab);
+    ASSERT_EQ(e->TabPanel1->currentIndex(), 1);
+    ASSERT_TRUE(openCell(grid, 0, 3));
+    type(grid->activeCell(), u"7"_s);
+    testsupport::pressKey(Qt::CTRL | Qt::Key_PageUp);
+    testsupport::pressKey(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_EQ(grid->cell(0, 3), u"7"_s);
+    EXPECT_FALSE(grid->cellCheck(0, 1));
+
+    // The kind decides what the places tab offers, whichever way it comes to the front.
+    testsupport::pressKey(Qt::CTRL | Qt::Key_PageUp);
+    e->pmTipo->setFocus();
+    testsupport::pressKeys({Qt::ALT | Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+    ASSERT_EQ(e->pmTipo->listIndex(), 2);
+    testsupport::pressKey(Qt::CTRL | Qt::Key_PageDown);
+    EXPECT_FALSE(e->lbLuoghi->isEnabled());
+    EXPECT_TRUE(grid->isHidden());
+    EXPECT_EQ(e->pmTipo->listIndex(), 2);
 }
 
 } // namespace

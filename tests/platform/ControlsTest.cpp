@@ -2,8 +2,10 @@
 #include "platform/Frame.h"
 #include "platform/Window.h"
 
+#include "support/Input.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -72,7 +74,7 @@ TEST(PopupMenu, TheUsersPickFiresChange)
 
 // --- TabPanel -------------------------------------------------------------------------------
 
-// A document window holding a tab panel, as the communication editor does.
+// A document window holding a tab panel, as the communication editor does, with a third page.
 class Tabbed : public platform::Window {
 public:
     static Tabbed* instance() { return platform::instanceOf<Tabbed>(); }
@@ -82,14 +84,34 @@ public:
         panel->setGeometry(20, 14, 623, 415);
         panel->appendPage(QStringLiteral("Impostazioni generali"));
         panel->appendPage(QStringLiteral("Luoghi"));
+        panel->appendPage(QStringLiteral("Terza"));
         first = new QPushButton(QStringLiteral("uno"));
         panel->place(first, 0, 245, 93, 345, 20);
+        popup = platform::newPopupMenu(panel->widget(0), "popup");
+        popup->addRow(QStringLiteral("0 - Invio ordinario"));
+        popup->addRow(QStringLiteral("1 - Adesione alla trasmissione telematica"));
+        popup->setListIndex(0);
+        panel->place(popup, 0, 245, 125, 345, 20);
         second = new QPushButton(QStringLiteral("due"), panel->widget(1));
         panel->place(second, 1, 536, 383, 80, 22);
+        field = platform::newTextField(panel->widget(1), "field");
+        panel->place(field, 1, 245, 125, 103, 22);
+        third = new QPushButton(QStringLiteral("tre"), panel->widget(2));
+        panel->place(third, 2, 245, 93, 80, 22);
     }
     platform::TabPanel* panel;
     QPushButton* first;
+    PopupMenu* popup;
     QPushButton* second;
+    platform::TextField* field;
+    QPushButton* third;
+};
+
+// Another document window, open behind.
+class Behind : public platform::Window {
+public:
+    static Behind* instance() { return platform::instanceOf<Behind>(); }
+    Behind() : platform::Window(QStringLiteral("Behind"), 200, 100) {}
 };
 
 class TabPanelTest : public ::testing::Test {
@@ -136,6 +158,54 @@ TEST_F(TabPanelTest, ChangeFiresOnTheUsersAndTheCodesTabChanges)
 
     panel->setCurrentIndex(0);
     EXPECT_EQ(change.count(), 2) << "the tab already in front is no change";
+}
+
+TEST_F(TabPanelTest, CtrlKeysSwitchTheTabsFromAnywhereInTheWindowAndNoPopupTakesThem)
+{
+    Behind::instance();
+    Tabbed* window = Tabbed::instance();
+    platform::TabPanel* panel = window->panel;
+    QApplication::setActiveWindow(platform::Frame::instance());
+    QWidget* const onPage[] = {window->popup, window->field, window->third};
+    const struct {
+        int from;
+        QKeyCombination key;
+        int to;
+        bool secondDisabled = false;
+    } cases[] = {
+        {0, Qt::CTRL | Qt::Key_PageDown, 1},
+        {0, Qt::CTRL | Qt::Key_Tab, 1},
+        {1, Qt::CTRL | Qt::Key_PageDown, 2},
+        {2, Qt::CTRL | Qt::Key_Tab, 0},
+        {1, Qt::CTRL | Qt::Key_PageUp, 0},
+        {0, Qt::CTRL | Qt::Key_PageUp, 2},
+        // Shift+Tab comes from the window system as Backtab, from a test or a remote desktop
+        // maybe as Tab with Shift.
+        {2, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, 1},
+        {0, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, 2},
+        {2, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, 1},
+        // A tab that cannot be chosen is passed over.
+        {0, Qt::CTRL | Qt::Key_PageDown, 2, true},
+        {2, Qt::CTRL | Qt::Key_PageUp, 0, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        panel->setTabEnabled(1, !c.secondDisabled);
+        panel->setCurrentIndex(c.from);
+        window->popup->setListIndex(0);
+        onPage[c.from]->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return onPage[c.from]->hasFocus(); }, 1000)) << "case " << n;
+        QSignalSpy change(panel, &platform::TabPanel::Change);
+
+        testsupport::pressKey(c.key);
+        EXPECT_EQ(panel->currentIndex(), c.to) << "case " << n;
+        EXPECT_EQ(change.count(), 1) << "case " << n;
+        EXPECT_EQ(window->popup->listIndex(), 0) << "case " << n << ": the popup took the key";
+        EXPECT_EQ(platform::Frame::instance()->frontWindow(), window) << "case " << n << ": another window came in front";
+        EXPECT_TRUE(panel->currentWidget()->isAncestorOf(QApplication::focusWidget()))
+            << "case " << n << ": the focus stayed behind on a page no longer shown";
+    }
 }
 
 // --- ProgressBar and Label ------------------------------------------------------------------

@@ -1,11 +1,15 @@
+#include "platform/Dialogs.h"
 #include "platform/Frame.h"
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 
+#include "support/Input.h"
 #include "support/Menus.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -34,6 +38,8 @@ public:
     QPushButton* cancel;
     static inline bool closeOnOpen = false;
     static inline bool refuse = false;
+    // Told to the user when the window refuses to close.
+    static inline QString refusal;
     void Event_EnableMenuItems() override { g_events << QStringLiteral("enable-menu"); }
 
 protected:
@@ -45,7 +51,12 @@ protected:
             Close();
     }
     void Event_Close() override { g_events << QStringLiteral("close"); }
-    bool Event_CancelClose() override { return refuse; }
+    bool Event_CancelClose() override
+    {
+        if (refuse && !refusal.isEmpty())
+            platform::Dialogs::message(refusal);
+        return refuse;
+    }
     void Event_Activate() override { g_events << QStringLiteral("activate"); }
 };
 
@@ -62,6 +73,7 @@ protected:
         g_events.clear();
         Sample::closeOnOpen = false;
         Sample::refuse = false;
+        Sample::refusal.clear();
         platform::Frame::setQuitEndsEventLoop(false);
         platform::Frame::instance()->show();
     }
@@ -116,6 +128,26 @@ TEST_F(WindowTest, RefusedCloseStopsTheQuit)
     EXPECT_TRUE(sample->isClosed());
     EXPECT_TRUE(closeHandlerRan);
     EXPECT_TRUE(platform::Frame::instance()->quitRequested());
+}
+
+TEST_F(WindowTest, EveryClickOnTheCloseBoxIsTakenAfterARefusalThatToldTheUserWhy)
+{
+    // The refusal's message stands on the screen until the user answers it with the keyboard;
+    // the pointer stays where it clicked.
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.boxesOnScreen = true;
+    Sample* sample = Sample::instance();
+    QApplication::setActiveWindow(platform::Frame::instance());
+    Sample::refuse = true;
+    Sample::refusal = QStringLiteral("Non ancora");
+    for (int click = 1; click <= 3; ++click) {
+        testsupport::clickCloseBox(sample);
+        EXPECT_EQ(dialogs.messages.size(), click) << "click " << click << " was not taken";
+    }
+    EXPECT_FALSE(sample->isClosed());
+    Sample::refuse = false;
+    testsupport::clickCloseBox(sample);
+    EXPECT_TRUE(sample->isClosed());
 }
 
 TEST_F(WindowTest, ReturnAndEnterPressTheDefaultButtonAndEscapeTheCancelButton)

@@ -71,15 +71,15 @@ void closeOpenMenus()
     click(menuBar, menuBar->actionGeometry(way.first()).center());
     QMenu* open = way.first()->menu();
     if (!opens(open))
-        return failure(QStringLiteral("the menu \"%1\" does not open").arg(way.first()->text()));
+        return failure(QStringLiteral("the menu \"%1\" does not open").arg(platform::MenuBar::visibleText(way.first())));
     for (qsizetype i = 1; i < way.size(); ++i) {
         QAction* step = way.at(i);
         if (!step->isEnabled() || !step->isVisible())
-            return failure(QStringLiteral("\"%1\" is disabled").arg(step->text()));
+            return failure(QStringLiteral("\"%1\" is disabled").arg(platform::MenuBar::visibleText(step)));
         if (QMenu* submenu = step->menu()) {
             click(open, open->actionGeometry(step).center());
             if (!opens(submenu))
-                return failure(QStringLiteral("the submenu \"%1\" does not open").arg(step->text()));
+                return failure(QStringLiteral("the submenu \"%1\" does not open").arg(platform::MenuBar::visibleText(step)));
             open = submenu;
             continue;
         }
@@ -88,7 +88,7 @@ void closeOpenMenus()
         click(open, open->actionGeometry(step).center());
         QObject::disconnect(connection);
         if (!chosen)
-            return failure(QStringLiteral("clicking \"%1\" did not choose it").arg(step->text()));
+            return failure(QStringLiteral("clicking \"%1\" did not choose it").arg(platform::MenuBar::visibleText(step)));
     }
     if (QApplication::activePopupWidget())
         return failure(QStringLiteral("a menu stayed open after choosing \"%1\"").arg(name));

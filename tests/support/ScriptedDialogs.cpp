@@ -1,13 +1,27 @@
 #include "ScriptedDialogs.h"
 
+#include <QWidget>
+
 namespace testsupport {
 
 ScriptedDialogs::ScriptedDialogs() { platform::Dialogs::setProvider(this); }
 
 ScriptedDialogs::~ScriptedDialogs() { platform::Dialogs::setProvider(nullptr); }
 
+void ScriptedDialogs::standOnScreen() const
+{
+    if (!boxesOnScreen)
+        return;
+    QWidget box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.resize(200, 100);
+    box.show();
+    box.hide();
+}
+
 void ScriptedDialogs::message(const QString& text)
 {
+    standOnScreen();
     messages << text;
     if (onMessage)
         onMessage(text);
@@ -15,6 +29,7 @@ void ScriptedDialogs::message(const QString& text)
 
 bool ScriptedDialogs::confirmCaution(const QString& text)
 {
+    standOnScreen();
     confirmations << text;
     if (m_confirms.empty()) {
         ++unexpected;
@@ -27,6 +42,7 @@ bool ScriptedDialogs::confirmCaution(const QString& text)
 
 platform::SaveAnswer ScriptedDialogs::askToSave(const QString& text)
 {
+    standOnScreen();
     saveQuestions << text;
     if (m_saves.empty()) {
         ++unexpected;
@@ -39,6 +55,7 @@ platform::SaveAnswer ScriptedDialogs::askToSave(const QString& text)
 
 QString ScriptedDialogs::nextFile()
 {
+    standOnScreen();
     if (m_files.empty()) {
         ++unexpected;
         return QString();

@@ -28,6 +28,10 @@ public:
     int unexpected = 0;
     // Run as each message box is shown, after it is recorded: what stands on the screen behind it.
     std::function<void(const QString&)> onMessage;
+    // Whether each dialog also stands on the screen while it is answered, as a modal window
+    // does: it takes the pointer away from the program's windows, and giving the answer with the
+    // keyboard brings no move of the pointer back to them.
+    bool boxesOnScreen = false;
 
     void message(const QString& text) override;
     bool confirmCaution(const QString& text) override;
@@ -37,6 +41,7 @@ public:
 
 private:
     QString nextFile();
+    void standOnScreen() const;
     std::deque<bool> m_confirms;
     std::deque<platform::SaveAnswer> m_saves;
     std::deque<QString> m_files;

@@ -8,6 +8,7 @@
 #include "platform/ListBox.h"
 #include "registries/SchedaContribuenti.h"
 #include "support/AppFixture.h"
+#include "support/Input.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -377,6 +378,41 @@ TEST_F(SchedaContribuentiTest, PlusAddsAnEmptyRowReadyToEditAndMinusRemovesTheSe
     grid->editCell(0, kComune);
     EXPECT_EQ(grid->cell(2, kProvCCIAA), QStringLiteral("DD"));
     EXPECT_EQ(grid->cell(1, kProvCCIAA), QStringLiteral("CC"));
+}
+
+TEST_F(SchedaContribuentiTest, InsertAndDeleteInThePlacesGridPressPlusAndMinusForTheKeyboard)
+{
+    SchedaContribuenti* f = open(false);
+    ListBox* grid = f->lbLuoghi;
+    f->efCodFisc->setFocus();
+    testsupport::pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+
+    // Insert adds a place ready to type, from the grid and from a cell being typed alike.
+    testsupport::pressKey(Qt::Key_Insert);
+    ASSERT_EQ(grid->listCount(), 1);
+    ASSERT_TRUE(grid->activeCell());
+    EXPECT_EQ(grid->editColumn(), kProvCCIAA);
+    testsupport::typeKeys(QStringLiteral("rm"));
+    testsupport::pressKey(Qt::Key_Insert);
+    ASSERT_EQ(grid->listCount(), 2);
+    EXPECT_EQ(grid->editRow(), 1);
+    EXPECT_EQ(grid->cell(0, kProvCCIAA), QStringLiteral("RM"));
+
+    // Delete removes the selected place while no cell is being typed...
+    testsupport::pressKey(Qt::Key_Escape);
+    ASSERT_EQ(grid->activeCell(), nullptr);
+    ASSERT_EQ(grid->listIndex(), 1);
+    testsupport::pressKey(Qt::Key_Delete);
+    EXPECT_EQ(grid->listCount(), 1);
+    EXPECT_EQ(grid->cell(0, kProvCCIAA), QStringLiteral("RM"));
+
+    // ...and in a cell being typed deletes text only.
+    testsupport::pressKeys({Qt::Key_Up, Qt::Key_F2});
+    ASSERT_TRUE(grid->activeCell());
+    testsupport::pressKeys({Qt::Key_Delete, Qt::Key_Return});
+    EXPECT_EQ(grid->listCount(), 1);
+    EXPECT_EQ(grid->cell(0, kProvCCIAA), QString());
 }
 
 TEST_F(SchedaContribuentiTest, TabLeavesTheGridForAnnullaAndOKWhenNoCellIsEdited)
