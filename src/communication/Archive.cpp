@@ -20,6 +20,8 @@ namespace {
 
 const QString kTrue = u"True"_s;
 const QString kFalse = u"False"_s;
+const QByteArray kTrueUtf8 = kTrue.toUtf8();
+const QByteArray kFalseUtf8 = kFalse.toUtf8();
 
 QString boolText(bool value) { return value ? kTrue : kFalse; }
 
@@ -212,12 +214,23 @@ bool Archive::rewritePlaces(const std::vector<IncludedPlace>& places, platform::
 bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Database& registry,
                         std::vector<StoredPlace>& rows)
 {
+    // A mark as a rewrite stores it: the registry's value as text, in UTF-8. The two marks the
+    // program writes are shared rather than made anew for every place.
+    const auto markOf = [](const platform::RowReader& row, int column) {
+        const QByteArrayView value = row.utf8(column);
+        if (value == kTrueUtf8)
+            return kTrueUtf8;
+        if (value == kFalseUtf8)
+            return kFalseUtf8;
+        return row.text(column).toUtf8();
+    };
+
     // The registry's marks of every listed place, a batch of places per query. A batch stays
     // within the number of parameters that any SQLite build takes in one statement.
     constexpr size_t kBatch = 999;
     struct Marks {
-        QString exception;
-        QString ventilation;
+        QByteArray exception;
+        QByteArray ventilation;
     };
     QHash<qint64, Marks> marks;
     marks.reserve(static_cast<qsizetype>(places.size()));
@@ -237,7 +250,7 @@ bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Data
         if (!found)
             return fail(registry);
         while (found->next())
-            marks.insert(found->integer(0), Marks{found->text(1), found->text(2)});
+            marks.insert(found->integer(0), Marks{markOf(*found, 1), markOf(*found, 2)});
         if (found->failed())
             return fail(registry);
     }
@@ -247,7 +260,7 @@ bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Data
         const auto mark = marks.constFind(place.placeId);
         // A place the registry no longer holds (re-saved or deleted meanwhile) keeps neither mark.
         if (mark == marks.cend())
-            rows.push_back({place.placeId, place.included, kFalse, kFalse});
+            rows.push_back({place.placeId, place.included, kFalseUtf8, kFalseUtf8});
         else
             rows.push_back({place.placeId, place.included, mark->exception, mark->ventilation});
     }
@@ -264,15 +277,14 @@ bool Archive::holdsPlaces(const std::vector<StoredPlace>& rows, bool& same)
                             "FROM Luoghi ORDER BY ROWID"_s);
     if (!stored)
         return fail(m_db);
-    const auto holds = [&stored](int column, const QString& text) { return stored->utf8(column) == text.toUtf8(); };
     size_t row = 0;
     while (stored->next()) {
         if (row == rows.size())
             return true; // more rows than the list
         const StoredPlace& place = rows[row];
         if (stored->integer(0) != static_cast<qint64>(row) + 1 || stored->integer(5) != 1
-            || stored->integer(1) != place.placeId || !holds(2, boolText(place.included))
-            || !holds(3, place.exception) || !holds(4, place.ventilation))
+            || stored->integer(1) != place.placeId || stored->utf8(2) != (place.included ? kTrueUtf8 : kFalseUtf8)
+            || stored->utf8(3) != place.exception || stored->utf8(4) != place.ventilation)
             return true;
         ++row;
     }
@@ -286,7 +298,8 @@ bool Archive::insertPlaces(const std::vector<StoredPlace>& rows)
 {
     platform::PreparedQuery insert(m_db, u"INSERT INTO Luoghi (idLuogo,Includi,Eccez,Ventilaz) VALUES (?,?,?,?)"_s);
     for (const StoredPlace& row : rows)
-        if (!insert.execute({row.placeId, boolText(row.included), row.exception, row.ventilation}))
+        if (!insert.execute({row.placeId, boolText(row.included), QString::fromUtf8(row.exception),
+                             QString::fromUtf8(row.ventilation)}))
             return fail(m_db);
     return true;
 }
@@ -356,7 +369,7 @@ std::optional<std::vector<DayRow>> Archive::days(qint64 placeId)
     while (rows->next()) {
         DayRow day;
         day.date = date < 0 ? QDate() : rows->date(date);
-        day.absent = absent >= 0 && rows->utf8(absent) == "True";
+        day.absent = absent >= 0 && rows->utf8(absent) == kTrueUtf8;
         for (size_t i = 0; i < kAmountColumns.size(); ++i)
             day.amounts[i] = text(amounts[i]);
         days.push_back(std::move(day));

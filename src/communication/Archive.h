@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -115,8 +116,8 @@ private:
     struct StoredPlace {
         qint64 placeId = 0;
         bool included = true;
-        QString exception;       // Eccez, as the registry holds it ("False" for a place it lacks)
-        QString ventilation;     // Ventilaz, likewise
+        QByteArray exception;    // Eccez as the registry holds it, as text in UTF-8 ("False" for a place it lacks)
+        QByteArray ventilation;  // Ventilaz, likewise
     };
     // The writes of `writeHeader` and `rewritePlaces` within a transaction already begun.
     bool putHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer);
