@@ -225,34 +225,52 @@ bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Data
         return row.text(column).toUtf8();
     };
 
-    // The registry's marks of every listed place, a batch of places per query. A batch stays
-    // within the number of parameters that any SQLite build takes in one statement.
-    constexpr size_t kBatch = 999;
     struct Marks {
         QByteArray exception;
         QByteArray ventilation;
     };
     QHash<qint64, Marks> marks;
     marks.reserve(static_cast<qsizetype>(places.size()));
-    for (size_t first = 0; first < places.size(); first += kBatch) {
-        const size_t count = std::min(kBatch, places.size() - first);
-        QString sql = u"SELECT ROWID, Eccez, Ventilaz FROM Luoghi WHERE ROWID IN (?"_s;
-        sql.reserve(sql.size() + static_cast<qsizetype>(2 * count));
-        platform::SqlValues ids;
-        ids.reserve(count);
-        for (size_t i = first; i < first + count; ++i) {
-            if (i > first)
-                sql += u",?"_s;
-            ids.emplace_back(places[i].placeId);
-        }
-        sql += u')';
-        auto found = registry.read(sql, ids);
+    const auto collect = [&](std::optional<platform::RowReader> found) {
         if (!found)
-            return fail(registry);
+            return false;
         while (found->next())
             marks.insert(found->integer(0), Marks{markOf(*found, 1), markOf(*found, 2)});
-        if (found->failed())
+        return !found->failed();
+    };
+
+    // A taxpayer's places are saved together, so their row ids lie close to one another: one
+    // query over the span of ids reads them all (and a few rows of others, which go unused).
+    // Ids far apart are named instead, a batch per query; a batch stays within the number of
+    // parameters that any SQLite build takes in one statement.
+    if (places.empty()) {
+        rows.clear();
+        return true;
+    }
+    const auto [lowest, highest] = std::minmax_element(
+        places.begin(), places.end(), [](const IncludedPlace& a, const IncludedPlace& b) { return a.placeId < b.placeId; });
+    const quint64 span = static_cast<quint64>(highest->placeId) - static_cast<quint64>(lowest->placeId);
+    if (span < 2 * places.size()) {
+        if (!collect(registry.read(u"SELECT ROWID, Eccez, Ventilaz FROM Luoghi WHERE ROWID BETWEEN ? AND ?"_s,
+                                   {lowest->placeId, highest->placeId})))
             return fail(registry);
+    } else {
+        constexpr size_t kBatch = 999;
+        for (size_t first = 0; first < places.size(); first += kBatch) {
+            const size_t count = std::min(kBatch, places.size() - first);
+            QString sql = u"SELECT ROWID, Eccez, Ventilaz FROM Luoghi WHERE ROWID IN (?"_s;
+            sql.reserve(sql.size() + static_cast<qsizetype>(2 * count));
+            platform::SqlValues ids;
+            ids.reserve(count);
+            for (size_t i = first; i < first + count; ++i) {
+                if (i > first)
+                    sql += u",?"_s;
+                ids.emplace_back(places[i].placeId);
+            }
+            sql += u')';
+            if (!collect(registry.read(sql, ids)))
+                return fail(registry);
+        }
     }
     rows.clear();
     rows.reserve(places.size());

@@ -373,6 +373,46 @@ TEST_F(ArchiveTest, AnUnreadableRegistryOrPlacesTableWritesNothingAndSaysWhy)
     EXPECT_EQ(rows(raw, u"SELECT idLuogo AS c0, Includi AS c1 FROM Luoghi"_s), QStringList{u"%1|False"_s.arg(a)});
 }
 
+TEST_F(ArchiveTest, EveryListedPlaceGetsItsOwnMarksWhereverItLiesInTheRegistry)
+{
+    // Two taxpayers' places saved by turns, so that each one's ids lie apart; a list of over
+    // two thousand places, some of them gone from the registry.
+    const qint64 ours = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
+    const qint64 theirs = addTaxpayer(u"09876543210"_s, u"BETA SRL"_s);
+    const QString insert = u"INSERT INTO Luoghi (IDContrib, Comune, Prov, Indirizzo, Eccez, Ventilaz) "
+                           "VALUES (?, 'ROMA', 'RM', ?, ?, ?)"_s;
+    std::vector<IncludedPlace> scattered;
+    QStringList expected;
+    for (int i = 0; i < 2100; ++i) {
+        const QString exception = i % 3 == 0 ? u"True"_s : u"False"_s;
+        const QString ventilation = i % 2 == 0 ? u"True"_s : u"False"_s;
+        ASSERT_TRUE(contrib.execute(insert, {QString::number(ours), QString::number(i), exception, ventilation}));
+        const qint64 id = contrib.lastRowId();
+        for (int other = 0; other < 2; ++other)
+            ASSERT_TRUE(contrib.execute(insert, {QString::number(theirs), QString(), u"True"_s, u"True"_s}));
+        const bool gone = i % 500 == 7;
+        if (gone) {
+            ASSERT_TRUE(contrib.execute(u"DELETE FROM Luoghi WHERE ROWID = ?"_s, {id}));
+        }
+        // Listed from the last place to the first, every other one left out.
+        scattered.insert(scattered.begin(), IncludedPlace{id, i % 2 == 1});
+        expected.prepend(u"%1|%2|%3|%4"_s.arg(id).arg(i % 2 == 1 ? u"True"_s : u"False"_s)
+                             .arg(gone ? u"False"_s : exception, gone ? u"False"_s : ventilation));
+    }
+    ASSERT_TRUE(contrib.commit());
+    const QString query = u"SELECT idLuogo AS c0, Includi AS c1, Eccez AS c2, Ventilaz AS c3 FROM Luoghi ORDER BY rowid"_s;
+
+    ASSERT_TRUE(archive.rewritePlaces(scattered, contrib)) << archive.errorMessage().toStdString();
+    EXPECT_EQ(rows(raw, query), expected);
+
+    // The places of one save lie together, with another taxpayer's place among them.
+    const qint64 first = addPlace(ours, u"TORINO"_s, u"TO"_s, u"VIA PO 1"_s, true, false);
+    addPlace(theirs, u"TORINO"_s, u"TO"_s, u"VIA PO 2"_s, true, true);
+    const qint64 last = addPlace(ours, u"TORINO"_s, u"TO"_s, u"VIA PO 3"_s, false, true);
+    ASSERT_TRUE(archive.rewritePlaces({{last, true}, {first, false}}, contrib));
+    EXPECT_EQ(rows(raw, query), (QStringList{u"%1|True|False|True"_s.arg(last), u"%1|False|True|False"_s.arg(first)}));
+}
+
 TEST_F(ArchiveTest, APlacesRewriteThatFailsHalfwayKeepsTheFormerPlaces)
 {
     const qint64 who = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
