@@ -214,6 +214,9 @@ bool Archive::rewritePlaces(const std::vector<IncludedPlace>& places, platform::
 bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Database& registry,
                         std::vector<StoredPlace>& rows)
 {
+    rows.clear();
+    if (places.empty())
+        return true;
     // A mark as a rewrite stores it: the registry's value as text, in UTF-8. The two marks the
     // program writes are shared rather than made anew for every place.
     const auto markOf = [](const platform::RowReader& row, int column) {
@@ -243,10 +246,6 @@ bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Data
     // query over the span of ids reads them all (and a few rows of others, which go unused).
     // Ids far apart are named instead, a batch per query; a batch stays within the number of
     // parameters that any SQLite build takes in one statement.
-    if (places.empty()) {
-        rows.clear();
-        return true;
-    }
     const auto [lowest, highest] = std::minmax_element(
         places.begin(), places.end(), [](const IncludedPlace& a, const IncludedPlace& b) { return a.placeId < b.placeId; });
     const quint64 span = static_cast<quint64>(highest->placeId) - static_cast<quint64>(lowest->placeId);
@@ -272,7 +271,6 @@ bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Data
                 return fail(registry);
         }
     }
-    rows.clear();
     rows.reserve(places.size());
     for (const IncludedPlace& place : places) {
         const auto mark = marks.constFind(place.placeId);
