@@ -5,7 +5,10 @@
 #include "platform/Files.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using platform::DatabaseRecord;
@@ -17,6 +20,8 @@ namespace {
 
 const QString kTrue = u"True"_s;
 const QString kFalse = u"False"_s;
+const QByteArray kTrueUtf8 = kTrue.toUtf8();
+const QByteArray kFalseUtf8 = kFalse.toUtf8();
 
 QString boolText(bool value) { return value ? kTrue : kFalse; }
 
@@ -117,7 +122,8 @@ bool Archive::build(const QString& file, const platform::FileType& type, const T
     for (const QString& statement : tableStatements())
         if (!m_db.execute(statement))
             return fail(m_db);
-    if (!putHeader(data, taxpayer) || !insertPlaces(places, registry))
+    std::vector<StoredPlace> rows;
+    if (!putHeader(data, taxpayer) || !placeRows(places, registry, rows) || !insertPlaces(rows))
         return false;
     if (!transaction.commit())
         return fail(m_db);
@@ -187,30 +193,130 @@ bool Archive::putHeader(const GeneralData& data, const std::optional<TaxpayerRef
 
 bool Archive::rewritePlaces(const std::vector<IncludedPlace>& places, platform::Database& registry)
 {
+    std::vector<StoredPlace> rows;
+    if (!placeRows(places, registry, rows))
+        return false;
+    // A selection in the editor stores the same list again and again: when the archive holds it
+    // already, the file is left alone (no write, no sync).
+    bool same = false;
+    if (!holdsPlaces(rows, same))
+        return false;
+    if (same)
+        return true;
     TransactionGuard transaction(m_db);
     if (!m_db.execute(u"DELETE from Luoghi"_s))
         return fail(m_db);
-    if (!insertPlaces(places, registry))
+    if (!insertPlaces(rows))
         return false;
     return transaction.commit() || fail(m_db);
 }
 
-bool Archive::insertPlaces(const std::vector<IncludedPlace>& places, platform::Database& registry)
+bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Database& registry,
+                        std::vector<StoredPlace>& rows)
 {
-    platform::PreparedQuery marks(registry, u"SELECT Eccez,Ventilaz FROM Luoghi WHERE ROWID=?"_s);
-    for (const IncludedPlace& place : places) {
-        auto registryRow = marks.select({place.placeId});
-        if (!registryRow)
+    rows.clear();
+    if (places.empty())
+        return true;
+    // A mark as a rewrite stores it: the registry's value as text, in UTF-8. The two marks the
+    // program writes are shared rather than made anew for every place.
+    const auto markOf = [](const platform::RowReader& row, int column) {
+        const QByteArrayView value = row.utf8(column);
+        if (value == kTrueUtf8)
+            return kTrueUtf8;
+        if (value == kFalseUtf8)
+            return kFalseUtf8;
+        return row.text(column).toUtf8();
+    };
+
+    struct Marks {
+        QByteArray exception;
+        QByteArray ventilation;
+    };
+    QHash<qint64, Marks> marks;
+    marks.reserve(static_cast<qsizetype>(places.size()));
+    const auto collect = [&](std::optional<platform::RowReader> found) {
+        if (!found)
+            return false;
+        while (found->next())
+            marks.insert(found->integer(0), Marks{markOf(*found, 1), markOf(*found, 2)});
+        return !found->failed();
+    };
+
+    // A taxpayer's places are saved together, so their row ids lie close to one another: one
+    // query over the span of ids reads them all (and a few rows of others, which go unused).
+    // Ids far apart are named instead, a batch per query; a batch stays within the number of
+    // parameters that any SQLite build takes in one statement.
+    const auto [lowest, highest] = std::minmax_element(
+        places.begin(), places.end(), [](const IncludedPlace& a, const IncludedPlace& b) { return a.placeId < b.placeId; });
+    const quint64 span = static_cast<quint64>(highest->placeId) - static_cast<quint64>(lowest->placeId);
+    if (span < 2 * places.size()) {
+        if (!collect(registry.read(u"SELECT ROWID, Eccez, Ventilaz FROM Luoghi WHERE ROWID BETWEEN ? AND ?"_s,
+                                   {lowest->placeId, highest->placeId})))
             return fail(registry);
-        DatabaseRecord record;
-        record.integerColumn(u"idLuogo"_s, place.placeId);
-        record.column(u"Includi"_s, boolText(place.included));
-        // A place the registry no longer holds (re-saved or deleted meanwhile) keeps neither mark.
-        record.column(u"Eccez"_s, registryRow->eof() ? kFalse : registryRow->fieldText(u"Eccez"_s));
-        record.column(u"Ventilaz"_s, registryRow->eof() ? kFalse : registryRow->fieldText(u"Ventilaz"_s));
-        if (!m_db.insertRecord(u"Luoghi"_s, record))
-            return fail(m_db);
+    } else {
+        constexpr size_t kBatch = 999;
+        for (size_t first = 0; first < places.size(); first += kBatch) {
+            const size_t count = std::min(kBatch, places.size() - first);
+            QString sql = u"SELECT ROWID, Eccez, Ventilaz FROM Luoghi WHERE ROWID IN (?"_s;
+            sql.reserve(sql.size() + static_cast<qsizetype>(2 * count));
+            platform::SqlValues ids;
+            ids.reserve(count);
+            for (size_t i = first; i < first + count; ++i) {
+                if (i > first)
+                    sql += u",?"_s;
+                ids.emplace_back(places[i].placeId);
+            }
+            sql += u')';
+            if (!collect(registry.read(sql, ids)))
+                return fail(registry);
+        }
     }
+    rows.reserve(places.size());
+    for (const IncludedPlace& place : places) {
+        const auto mark = marks.constFind(place.placeId);
+        // A place the registry no longer holds (re-saved or deleted meanwhile) keeps neither mark.
+        if (mark == marks.cend())
+            rows.push_back({place.placeId, place.included, kFalseUtf8, kFalseUtf8});
+        else
+            rows.push_back({place.placeId, place.included, mark->exception, mark->ventilation});
+    }
+    return true;
+}
+
+bool Archive::holdsPlaces(const std::vector<StoredPlace>& rows, bool& same)
+{
+    same = false;
+    // What a rewrite stores: the rows in list order under row ids 1, 2, 3... (a table emptied
+    // whole numbers its rows afresh), the place id as an integer and the marks as texts.
+    auto stored = m_db.read(u"SELECT ROWID, idLuogo, Includi, Eccez, Ventilaz, typeof(idLuogo) = 'integer' "
+                            "AND typeof(Includi) = 'text' AND typeof(Eccez) = 'text' AND typeof(Ventilaz) = 'text' "
+                            "FROM Luoghi ORDER BY ROWID"_s);
+    if (!stored)
+        return fail(m_db);
+    size_t row = 0;
+    while (stored->next()) {
+        if (row == rows.size())
+            return true; // more rows than the list
+        const StoredPlace& place = rows[row];
+        if (stored->integer(0) != static_cast<qint64>(row) + 1 || stored->integer(5) != 1
+            || stored->integer(1) != place.placeId || stored->utf8(2) != (place.included ? kTrueUtf8 : kFalseUtf8)
+            || stored->utf8(3) != place.exception || stored->utf8(4) != place.ventilation)
+            return true;
+        ++row;
+    }
+    if (stored->failed())
+        return fail(m_db);
+    same = row == rows.size();
+    return true;
+}
+
+bool Archive::insertPlaces(const std::vector<StoredPlace>& rows)
+{
+    platform::PreparedQuery insert(m_db, u"INSERT INTO Luoghi (idLuogo,Includi,Eccez,Ventilaz) VALUES (?,?,?,?)"_s);
+    for (const StoredPlace& row : rows)
+        if (!insert.execute({row.placeId, boolText(row.included), QString::fromUtf8(row.exception),
+                             QString::fromUtf8(row.ventilation)}))
+            return fail(m_db);
     return true;
 }
 
@@ -245,14 +351,17 @@ bool Archive::rewriteDays(qint64 placeId, const std::vector<DayRow>& days)
     TransactionGuard transaction(m_db);
     if (!m_db.execute(u"DELETE from Dettaglio WHERE idLuogo=?"_s, {placeId}))
         return fail(m_db);
+    platform::PreparedQuery insert(m_db, u"INSERT INTO Dettaglio (idLuogo,Data,Assenza,ImpVV,Imp04,Imp10,Imp20,ImpNI,"
+                                         "ImpES,ImpRP) VALUES (?,?,?,?,?,?,?,?,?,?)"_s);
+    platform::SqlValues values(3 + kAmountColumns.size());
     for (const DayRow& day : days) {
-        DatabaseRecord record;
-        record.integerColumn(u"idLuogo"_s, placeId);
-        record.dateColumn(u"Data"_s, day.date);
-        record.column(u"Assenza"_s, boolText(day.absent));
+        values[0] = placeId;
+        // A day that is no date is stored without one.
+        values[1] = day.date.isValid() ? platform::SqlValue(day.date) : platform::SqlValue();
+        values[2] = boolText(day.absent);
         for (size_t i = 0; i < kAmountColumns.size(); ++i)
-            record.column(kAmountColumns[i], day.amounts[i]);
-        if (!m_db.insertRecord(u"Dettaglio"_s, record))
+            values[3 + i] = day.amounts[i];
+        if (!insert.execute(values))
             return fail(m_db);
     }
     return transaction.commit() || fail(m_db);
@@ -260,20 +369,30 @@ bool Archive::rewriteDays(qint64 placeId, const std::vector<DayRow>& days)
 
 std::optional<std::vector<DayRow>> Archive::days(qint64 placeId)
 {
-    auto rs = m_db.select(u"SELECT * from Dettaglio WHERE idLuogo=? ORDER BY Data"_s, {placeId});
-    if (!rs) {
+    auto rows = m_db.read(u"SELECT * from Dettaglio WHERE idLuogo=? ORDER BY Data"_s, {placeId});
+    if (!rows) {
         fail(m_db);
         return std::nullopt;
     }
+    const int date = rows->column(u"Data");
+    const int absent = rows->column(u"Assenza");
+    std::array<int, DayRow::AmountCount> amounts{};
+    for (size_t i = 0; i < kAmountColumns.size(); ++i)
+        amounts[i] = rows->column(kAmountColumns[i]);
+    const auto text = [&rows](int column) { return column < 0 ? QString() : rows->text(column); };
     std::vector<DayRow> days;
-    days.reserve(static_cast<size_t>(rs->rowCount()));
-    for (; !rs->eof(); rs->moveNext()) {
+    days.reserve(31);
+    while (rows->next()) {
         DayRow day;
-        day.date = rs->fieldDate(u"Data"_s);
-        day.absent = rs->fieldText(u"Assenza"_s) == kTrue;
+        day.date = date < 0 ? QDate() : rows->date(date);
+        day.absent = absent >= 0 && rows->utf8(absent) == kTrueUtf8;
         for (size_t i = 0; i < kAmountColumns.size(); ++i)
-            day.amounts[i] = rs->fieldText(kAmountColumns[i]);
+            day.amounts[i] = text(amounts[i]);
         days.push_back(std::move(day));
+    }
+    if (rows->failed()) {
+        fail(m_db);
+        return std::nullopt;
     }
     return days;
 }

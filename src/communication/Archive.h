@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -93,7 +94,8 @@ public:
     bool writeHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer);
 
     // Replaces the archive's places by `places`, in order, each with the exception and
-    // ventilation marks the taxpayer registry holds for it now.
+    // ventilation marks the taxpayer registry holds for it now. Both are read afresh at every
+    // call; when the archive holds exactly those rows already, nothing is written.
     bool rewritePlaces(const std::vector<IncludedPlace>& places, platform::Database& registry);
     // The places as stored, in order, each included only when its mark is exactly "True";
     // nothing when the table cannot be read.
@@ -110,9 +112,21 @@ public:
 private:
     // Keeps the reason `db` gives and returns false.
     bool fail(const platform::Database& db);
+    // One row of the places table as a rewrite stores it.
+    struct StoredPlace {
+        qint64 placeId = 0;
+        bool included = true;
+        QByteArray exception;    // Eccez as the registry holds it, as text in UTF-8 ("False" for a place it lacks)
+        QByteArray ventilation;  // Ventilaz, likewise
+    };
     // The writes of `writeHeader` and `rewritePlaces` within a transaction already begun.
     bool putHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer);
-    bool insertPlaces(const std::vector<IncludedPlace>& places, platform::Database& registry);
+    bool insertPlaces(const std::vector<StoredPlace>& rows);
+    // The rows that `places` make with the marks the registry holds for them now.
+    bool placeRows(const std::vector<IncludedPlace>& places, platform::Database& registry,
+                   std::vector<StoredPlace>& rows);
+    // Whether the places table holds exactly `rows`, as their rewrite would store them.
+    bool holdsPlaces(const std::vector<StoredPlace>& rows, bool& same);
     // The archive built whole in the file `file`, committed and closed.
     bool build(const QString& file, const platform::FileType& type, const TaxpayerRef& taxpayer,
                const GeneralData& data, const std::vector<IncludedPlace>& places, platform::Database& registry);

@@ -543,8 +543,17 @@ void Comunicazione::lbLuoghi_CellAction(int row, int)
 void Comunicazione::showPlace(int row)
 {
     const qint64 place = lbLuoghi->cellTag(row, 0);
-    riempigiorni();
-    CaricaDettaglio(place);
+    // The grid shows the month's fresh days replaced by the place's stored ones when the archive
+    // holds any: it is filled once, with whichever it ends up showing.
+    std::optional<std::vector<DayRow>> stored{std::in_place};
+    if (dbComun)
+        stored = dbComun->days(place);
+    if (stored && !stored->empty())
+        showDays(*stored);
+    else
+        riempigiorni();
+    if (!stored)
+        DisplayDatabaseErrorComun();
     m_gridRow = row;
     m_gridPlace = place;
     m_gridEdited = false;

@@ -64,10 +64,10 @@ std::optional<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qi
 
 std::optional<bool> placeHasVentilation(platform::Database& registry, qint64 placeId)
 {
-    auto rs = registry.select(u"SELECT Ventilaz FROM Luoghi WHERE ROWID=?"_s, {placeId});
-    if (!rs || rs->eof())
+    auto row = registry.read(u"SELECT Ventilaz FROM Luoghi WHERE ROWID=?"_s, {placeId});
+    if (!row || !row->next())
         return std::nullopt;
-    return rs->fieldText(u"Ventilaz"_s) == kTrue;
+    return row->text(0) == kTrue;
 }
 
 QStringList intermediaryCodes(platform::Database& intermediaries)

@@ -291,6 +291,128 @@ TEST_F(ArchiveTest, PlacesAreStoredInListOrderWithTheRegistrysCurrentMarks)
     EXPECT_TRUE(rows(raw, query).isEmpty());
 }
 
+TEST_F(ArchiveTest, PlacesAreWrittenOnlyWhenTheArchiveHoldsOtherThanWhatTheRewriteStores)
+{
+    const qint64 who = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
+    const qint64 a = addPlace(who, u"ROMA"_s, u"RM"_s, u"VIA ROMA 1"_s, true, false);
+    const qint64 b = addPlace(who, u"MILANO"_s, u"MI"_s, u"CORSO COMO 2"_s, false, true);
+    const qint64 c = addPlace(who, u"TORINO"_s, u"TO"_s, u"VIA PO 3"_s);
+    const std::vector<IncludedPlace> list{{c, true}, {a, false}, {b, true}};
+    // Row id, place id, the three marks, and the type of each stored value.
+    const QString query = u"SELECT rowid AS c0, idLuogo AS c1, Includi AS c2, Eccez AS c3, Ventilaz AS c4, "
+                          "typeof(idLuogo) || '/' || typeof(Includi) || '/' || typeof(Eccez) || '/' || typeof(Ventilaz) "
+                          "AS c5 FROM Luoghi ORDER BY rowid"_s;
+    const QStringList rewritten{u"1|%1|True|False|False|integer/text/text/text"_s.arg(c),
+                                u"2|%1|False|True|False|integer/text/text/text"_s.arg(a),
+                                u"3|%1|True|False|True|integer/text/text/text"_s.arg(b)};
+    const auto fileBytes = [this] {
+        QFile file(archive.path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+
+    ASSERT_TRUE(archive.rewritePlaces(list, contrib));
+    ASSERT_EQ(rows(raw, query), rewritten);
+    const QByteArray written = fileBytes();
+    ASSERT_TRUE(archive.rewritePlaces(list, contrib));
+    EXPECT_EQ(fileBytes(), written) << "the same places were written again";
+
+    // What another program left in the table instead is replaced by exactly what the rewrite stores.
+    struct Case {
+        const char* what;
+        QStringList statements;
+    };
+    const Case cases[] = {
+        {"a mark in another case", {u"UPDATE Luoghi SET Includi = 'true' WHERE rowid = 2"_s}},
+        {"a mark without a value", {u"UPDATE Luoghi SET Eccez = NULL WHERE rowid = 1"_s}},
+        {"an empty mark", {u"UPDATE Luoghi SET Ventilaz = '' WHERE rowid = 3"_s}},
+        {"a mark stored as bytes", {u"UPDATE Luoghi SET Eccez = CAST(Eccez AS BLOB) WHERE rowid = 3"_s}},
+        {"a place id followed by text", {u"UPDATE Luoghi SET idLuogo = idLuogo || 'x' WHERE rowid = 1"_s}},
+        {"another place", {u"UPDATE Luoghi SET idLuogo = 999 WHERE rowid = 2"_s}},
+        {"the rows in another order", {u"UPDATE Luoghi SET rowid = -rowid"_s, u"UPDATE Luoghi SET rowid = 4 + rowid"_s}},
+        {"the rows numbered otherwise", {u"UPDATE Luoghi SET rowid = rowid + 10"_s}},
+        {"a row more", {u"INSERT INTO Luoghi VALUES (999, 'True', 'False', 'False')"_s}},
+        {"a row less", {u"DELETE FROM Luoghi WHERE rowid = 3"_s}},
+        {"no row", {u"DELETE FROM Luoghi"_s}},
+    };
+    for (const Case& k : cases) {
+        for (const QString& statement : k.statements)
+            exec(raw, statement);
+        const QByteArray before = fileBytes();
+        ASSERT_TRUE(archive.rewritePlaces(list, contrib)) << k.what << ": " << archive.errorMessage().toStdString();
+        EXPECT_EQ(rows(raw, query), rewritten) << k.what;
+        EXPECT_NE(fileBytes(), before) << k.what << ": nothing was written";
+    }
+
+    // An empty list over an empty table writes nothing either.
+    ASSERT_TRUE(archive.rewritePlaces({}, contrib));
+    const QByteArray emptied = fileBytes();
+    ASSERT_TRUE(archive.rewritePlaces({}, contrib));
+    EXPECT_EQ(fileBytes(), emptied);
+    EXPECT_TRUE(rows(raw, query).isEmpty());
+}
+
+TEST_F(ArchiveTest, AnUnreadableRegistryOrPlacesTableWritesNothingAndSaysWhy)
+{
+    const qint64 who = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
+    const qint64 a = addPlace(who, u"ROMA"_s, u"RM"_s, u"VIA ROMA 1"_s);
+    ASSERT_TRUE(archive.rewritePlaces({{a, true}}, contrib));
+
+    exec(contrib, u"ALTER TABLE Luoghi RENAME TO Altro"_s);
+    EXPECT_FALSE(archive.rewritePlaces({{a, false}}, contrib));
+    EXPECT_EQ(archive.errorMessage(), u"no such table: Luoghi"_s);
+    exec(contrib, u"ALTER TABLE Altro RENAME TO Luoghi"_s);
+
+    exec(raw, u"ALTER TABLE Luoghi RENAME TO Altro"_s);
+    EXPECT_FALSE(archive.rewritePlaces({{a, false}}, contrib));
+    EXPECT_EQ(archive.errorMessage(), u"no such table: Luoghi"_s);
+    exec(raw, u"ALTER TABLE Altro RENAME TO Luoghi"_s);
+
+    EXPECT_EQ(rows(raw, u"SELECT idLuogo AS c0, Includi AS c1 FROM Luoghi"_s), QStringList{u"%1|True"_s.arg(a)});
+    ASSERT_TRUE(archive.rewritePlaces({{a, false}}, contrib));
+    EXPECT_EQ(rows(raw, u"SELECT idLuogo AS c0, Includi AS c1 FROM Luoghi"_s), QStringList{u"%1|False"_s.arg(a)});
+}
+
+TEST_F(ArchiveTest, EveryListedPlaceGetsItsOwnMarksWhereverItLiesInTheRegistry)
+{
+    // Two taxpayers' places saved by turns, so that each one's ids lie apart; a list of over
+    // two thousand places, some of them gone from the registry.
+    const qint64 ours = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
+    const qint64 theirs = addTaxpayer(u"09876543210"_s, u"BETA SRL"_s);
+    const QString insert = u"INSERT INTO Luoghi (IDContrib, Comune, Prov, Indirizzo, Eccez, Ventilaz) "
+                           "VALUES (?, 'ROMA', 'RM', ?, ?, ?)"_s;
+    std::vector<IncludedPlace> scattered;
+    QStringList expected;
+    for (int i = 0; i < 2100; ++i) {
+        const QString exception = i % 3 == 0 ? u"True"_s : u"False"_s;
+        const QString ventilation = i % 2 == 0 ? u"True"_s : u"False"_s;
+        ASSERT_TRUE(contrib.execute(insert, {QString::number(ours), QString::number(i), exception, ventilation}));
+        const qint64 id = contrib.lastRowId();
+        for (int other = 0; other < 2; ++other)
+            ASSERT_TRUE(contrib.execute(insert, {QString::number(theirs), QString(), u"True"_s, u"True"_s}));
+        const bool gone = i % 500 == 7;
+        if (gone) {
+            ASSERT_TRUE(contrib.execute(u"DELETE FROM Luoghi WHERE ROWID = ?"_s, {id}));
+        }
+        // Listed from the last place to the first, every other one left out.
+        scattered.insert(scattered.begin(), IncludedPlace{id, i % 2 == 1});
+        expected.prepend(u"%1|%2|%3|%4"_s.arg(id).arg(i % 2 == 1 ? u"True"_s : u"False"_s)
+                             .arg(gone ? u"False"_s : exception, gone ? u"False"_s : ventilation));
+    }
+    ASSERT_TRUE(contrib.commit());
+    const QString query = u"SELECT idLuogo AS c0, Includi AS c1, Eccez AS c2, Ventilaz AS c3 FROM Luoghi ORDER BY rowid"_s;
+
+    ASSERT_TRUE(archive.rewritePlaces(scattered, contrib)) << archive.errorMessage().toStdString();
+    EXPECT_EQ(rows(raw, query), expected);
+
+    // The places of one save lie together, with another taxpayer's place among them.
+    const qint64 first = addPlace(ours, u"TORINO"_s, u"TO"_s, u"VIA PO 1"_s, true, false);
+    addPlace(theirs, u"TORINO"_s, u"TO"_s, u"VIA PO 2"_s, true, true);
+    const qint64 last = addPlace(ours, u"TORINO"_s, u"TO"_s, u"VIA PO 3"_s, false, true);
+    ASSERT_TRUE(archive.rewritePlaces({{last, true}, {first, false}}, contrib));
+    EXPECT_EQ(rows(raw, query), (QStringList{u"%1|True|False|True"_s.arg(last), u"%1|False|True|False"_s.arg(first)}));
+}
+
 TEST_F(ArchiveTest, APlacesRewriteThatFailsHalfwayKeepsTheFormerPlaces)
 {
     const qint64 who = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
@@ -342,6 +464,16 @@ TEST_F(ArchiveTest, DaysComeBackAsSavedInDateOrderAndReplaceOnlyTheirPlace)
     ASSERT_TRUE(archive.rewriteDays(11, {}));
     EXPECT_TRUE(archive.days(11)->empty());
     EXPECT_EQ(archive.days(10)->size(), 30u);
+}
+
+TEST_F(ArchiveTest, DayRowsAreStoredWithThePlaceAsANumberTheDayAsADateAndTheRestAsTexts)
+{
+    // A day that is no date (a grid text that did not parse) is stored without one.
+    ASSERT_TRUE(archive.rewriteDays(12, {day(QDate(2013, 12, 31), false, {u"1"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"9"_s}),
+                                         day(QDate(), true)}));
+    EXPECT_EQ(rows(raw, u"SELECT idLuogo AS c0, typeof(idLuogo) AS c1, Data AS c2, typeof(Data) AS c3, Assenza AS c4, "
+                        "ImpVV AS c5, typeof(Imp04) AS c6, ImpRP AS c7 FROM Dettaglio ORDER BY rowid"_s),
+              (QStringList{u"12|integer|2013-12-31|text|False|1|text|9"_s, u"12|integer||null|True||text|"_s}));
 }
 
 TEST_F(ArchiveTest, ADaysRewriteThatFailsKeepsTheFormerDays)

@@ -12,9 +12,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using platform::ListBox;
@@ -74,6 +77,22 @@ protected:
         return archiveRows(file, u"SELECT Data AS c0, Assenza AS c1, ImpVV AS c2, Imp04 AS c3, Imp10 AS c4, "
                                  "Imp20 AS c5, ImpNI AS c6, ImpES AS c7, ImpRP AS c8 FROM Dettaglio "
                                  "WHERE idLuogo = %1 ORDER BY rowid"_s.arg(place));
+    }
+
+    // The archive file as it lies on the disk.
+    static QByteArray fileBytes(const QString& file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        return f.readAll();
+    }
+
+    // The places as stored, each "rowid|id|Includi|Eccez|Ventilaz|types of the four values".
+    static QStringList storedPlaceRows(const QString& file)
+    {
+        return archiveRows(file, u"SELECT rowid AS c0, idLuogo AS c1, Includi AS c2, Eccez AS c3, Ventilaz AS c4, "
+                                 "typeof(idLuogo) || '/' || typeof(Includi) || '/' || typeof(Eccez) || '/' || "
+                                 "typeof(Ventilaz) AS c5 FROM Luoghi ORDER BY rowid"_s);
     }
 
     static QStringList storedPlaces(const QString& file)
@@ -238,6 +257,93 @@ TEST_F(EditorDaysTest, SelectingAPlaceRebuildsTheGridWithItsVentilationColumnAnd
         EXPECT_EQ(storedPlaces(archive()), places("False", "True", "True", "True")) << "row " << c.row;
     }
     EXPECT_TRUE(dialogs.saveQuestions.isEmpty());
+}
+
+TEST_F(EditorDaysTest, ClicksThatChangeNoPlaceLeaveTheArchiveFileUntouched)
+{
+    Comunicazione* editor = openPlaces(archive());
+    ListBox* list = editor->lbLuoghi;
+    typeCell(editor->lbDettaglio, 0, k04, u"250"_s);
+    salva(editor);
+    clickBox(list, 0, 0); // ROMA left out: stored
+    ASSERT_EQ(storedPlaces(archive()), places("False", "True", "True"));
+
+    const QByteArray stored = fileBytes(archive());
+    for (int row : {1, 0, 2, 1})
+        clickRow(list, row);
+    showTab(editor, 0);
+    showTab(editor, 1);
+    EXPECT_EQ(list->listIndex(), 1);
+    EXPECT_EQ(fileBytes(archive()), stored) << "a click that changed no place wrote the archive";
+
+    // Opened again, the list shows what the archive holds: clicking through it writes nothing.
+    closeEditor(editor, false);
+    editor = openPlaces(archive());
+    ASSERT_EQ(editor->lbLuoghi->listCount(), 3);
+    ASSERT_FALSE(editor->lbLuoghi->cellCheck(0, 0));
+    const QByteArray reopened = fileBytes(archive());
+    for (int row : {0, 2})
+        clickRow(editor->lbLuoghi, row);
+    EXPECT_EQ(shown(editor->lbDettaglio).value(0), platform::shortDate(QDate(2012, 4, 1)) + u"|-||250|||||"_s);
+    EXPECT_EQ(fileBytes(archive()), reopened);
+    EXPECT_EQ(storedPlaces(archive()), places("False", "True", "True"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+}
+
+TEST_F(EditorDaysTest, AChangeOfAPlaceIsStoredExactlyAsTheWholeListRewrittenWouldStoreIt)
+{
+    Comunicazione* editor = openPlaces(archive());
+    ListBox* list = editor->lbLuoghi;
+    const auto row = [](int rowid, qint64 place, const char* marks) {
+        return u"%1|%2|%3|integer/text/text/text"_s.arg(rowid).arg(place).arg(QLatin1String(marks));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QStringList stored;
+    };
+    const Step steps[] = {
+        {"ROMA's box cleared", [&] { clickBox(list, 0, 0); },
+         {row(1, roma, "False|True|False"), row(2, milano, "True|False|True"), row(3, torino, "True|False|False")}},
+        {"MILANO's exception set in the registry, then MILANO clicked",
+         [&] {
+             exec(contrib(), u"UPDATE Luoghi SET Eccez = 'True' WHERE ROWID = ?"_s, {milano});
+             clickRow(list, 1);
+         },
+         {row(1, roma, "False|True|False"), row(2, milano, "True|True|True"), row(3, torino, "True|False|False")}},
+        {"TORINO under ventilation in the registry, then ROMA clicked",
+         [&] {
+             exec(contrib(), u"UPDATE Luoghi SET Ventilaz = 'True' WHERE ROWID = ?"_s, {torino});
+             clickRow(list, 0);
+         },
+         {row(1, roma, "False|True|False"), row(2, milano, "True|True|True"), row(3, torino, "True|False|True")}},
+        {"MILANO gone from the registry, then TORINO clicked",
+         [&] {
+             exec(contrib(), u"DELETE FROM Luoghi WHERE ROWID = ?"_s, {milano});
+             clickRow(list, 2);
+         },
+         {row(1, roma, "False|True|False"), row(2, milano, "True|False|False"), row(3, torino, "True|False|True")}},
+    };
+    for (const Step& step : steps) {
+        const QByteArray before = fileBytes(archive());
+        step.change();
+        EXPECT_EQ(storedPlaceRows(archive()), step.stored) << step.what;
+        EXPECT_NE(fileBytes(archive()), before) << step.what << ": nothing was written";
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+
+    // Opened again after NAPOLI came into the registry and TORINO left it: the list shows ROMA
+    // (left out, as stored) and NAPOLI, and the first click stores just those two.
+    closeEditor(editor, false);
+    const qint64 napoli = exec(contrib(), u"INSERT INTO Luoghi VALUES (?, 'NA', '654321', '1', 'True', '', 'NAPOLI', "
+                                          "'NA', 'VIA TOLEDO 4', 'False', 'False')"_s,
+                               {QString::number(person)});
+    exec(contrib(), u"DELETE FROM Luoghi WHERE ROWID = ?"_s, {torino});
+    editor = openPlaces(archive());
+    ASSERT_EQ(editor->lbLuoghi->listCount(), 2);
+    clickRow(editor->lbLuoghi, 0);
+    EXPECT_EQ(storedPlaceRows(archive()), (QStringList{row(1, roma, "False|True|False"), row(2, napoli, "True|False|False")}));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
 }
 
 // --- The grid of the month -------------------------------------------------------------------
@@ -733,6 +839,38 @@ TEST_F(EditorDaysTest, APlacesWriteThatFailsIsReportedAndLeavesTheStoredPlaces)
     onArchive(archive(), {u"DROP TRIGGER refuse"_s});
     clickBox(editor->lbLuoghi, 1, 0);
     EXPECT_EQ(storedPlaces(archive()), places("False", "False", "True"));
+}
+
+TEST_F(EditorDaysTest, PlacesThatCannotBeReadAreToldAndNothingIsWritten)
+{
+    Comunicazione* editor = openPlaces(archive());
+    const QString noTable = u"Database Error: 1\n\nno such table: Luoghi\n\n"_s + QDir::toNativeSeparators(archive());
+    struct Case {
+        const char* what;
+        std::function<void(const QString& renaming)> rename;
+        int nextPlace; // the place clicked once the table is back
+    };
+    const Case cases[] = {
+        {"the registry's places", [&](const QString& renaming) { exec(contrib(), u"ALTER TABLE "_s + renaming); }, 1},
+        {"the archive's places", [&](const QString& renaming) { onArchive(archive(), {u"ALTER TABLE "_s + renaming}); }, 2},
+    };
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        c.rename(u"Luoghi RENAME TO Altro"_s);
+        const QByteArray before = fileBytes(archive());
+        clickBox(editor->lbLuoghi, 0, 0);
+        EXPECT_EQ(dialogs.messages, QStringList{noTable}) << c.what;
+        EXPECT_EQ(fileBytes(archive()), before) << c.what;
+        c.rename(u"Altro RENAME TO Luoghi"_s);
+        EXPECT_EQ(storedPlaces(archive()), places("True", "True", "True")) << c.what;
+
+        // Readable again, the next click (on another place) stores the list as it is shown.
+        clickRow(editor->lbLuoghi, c.nextPlace);
+        EXPECT_EQ(dialogs.messages, QStringList{noTable}) << c.what;
+        EXPECT_EQ(storedPlaces(archive()), places("False", "True", "True")) << c.what;
+        clickBox(editor->lbLuoghi, 0, 0); // ROMA in again, for the next case
+        EXPECT_EQ(storedPlaces(archive()), places("True", "True", "True")) << c.what;
+    }
 }
 
 TEST_F(EditorDaysTest, SalvaWithoutAnyPlaceDoesNothing)
