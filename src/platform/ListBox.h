@@ -69,8 +69,9 @@ public:
 
     void addRow(const QString& firstCell);
     // Adds `count` rows at the end in one go, cell (row, column) of the first of them holding
-    // `text(row, column)` with row counted from 0: what as many addRow and setCell calls would
-    // leave, for long lists, without a change announced per cell. The selection stays as it was.
+    // `text(row, column)` with row counted from 0 (asked once for each cell, row by row; a null
+    // text leaves the cell without one): what as many addRow and setCell calls would leave, for
+    // long lists, without a change announced per cell. The selection stays as it was.
     void appendRows(int count, const std::function<QString(int row, int column)>& text);
     int lastIndex() const { return m_lastIndex; }
     int listCount() const { return rowCount(); }
