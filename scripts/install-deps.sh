@@ -4,8 +4,9 @@
 set -euo pipefail
 
 # qt6-translations-l10n: Qt's own dialog texts in Italian.
+# libxcb1-dev: the start-up benchmark listens to the X server for its windows.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libsqlite3-dev
-          libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core)
+          libgtest-dev libbenchmark-dev libxcb1-dev xvfb xauth fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
@@ -262,16 +263,22 @@ void ListBox::setColumnWidthPixels(int column, int pixels)
 
 int ListBox::columnWidthPixels(int column) const { return isColumnHidden(column) ? 0 : columnWidth(column); }
 
+QTableWidgetItem* ListBox::newItem(int column, const QString& text) const
+{
+    auto* cellItem = text.isNull() ? new QTableWidgetItem : new QTableWidgetItem(text);
+    cellItem->setFlags(flagsFor(columnType(column)));
+    if (columnType(column) == ColumnType::CheckBox)
+        cellItem->setCheckState(Qt::Unchecked);
+    if (const Qt::Alignment alignment = columnAlignment(column))
+        cellItem->setTextAlignment(alignment | Qt::AlignVCenter);
+    return cellItem;
+}
+
 QTableWidgetItem* ListBox::ensureItem(int row, int column)
 {
     QTableWidgetItem* cellItem = item(row, column);
     if (!cellItem) {
-        cellItem = new QTableWidgetItem;
-        cellItem->setFlags(flagsFor(columnType(column)));
-        if (columnType(column) == ColumnType::CheckBox)
-            cellItem->setCheckState(Qt::Unchecked);
-        if (const Qt::Alignment alignment = columnAlignment(column))
-            cellItem->setTextAlignment(alignment | Qt::AlignVCenter);
+        cellItem = newItem(column);
         setItem(row, column, cellItem);
     }
     return cellItem;
@@ -288,6 +295,32 @@ void ListBox::addRow(const QString& firstCell)
         item(row, 0)->setText(firstCell);
     m_codeChange = false;
     m_lastIndex = row;
+}
+
+void ListBox::appendRows(int count, const std::function<QString(int row, int column)>& text)
+{
+    if (count <= 0)
+        return;
+    const int first = rowCount();
+    // One insertion of all the rows, then their cells made whole before they go in, with the
+    // model's signals held back: otherwise every cell announces itself to the view, and a long
+    // list spends most of its filling on that.
+    setRowCount(first + count);
+    const int columns = columnCount();
+    {
+        const QSignalBlocker quiet(model());
+        for (int row = 0; row < count; ++row)
+            for (int column = 0; column < columns; ++column)
+                setItem(first + row, column, newItem(column, text(row, column)));
+    }
+    m_lastIndex = first + count - 1;
+    // The view hears of the new cells at once. The table takes this for a change of its
+    // top-left cell: a change made by code, not the user's tick of a box.
+    if (columns > 0) {
+        m_codeChange = true;
+        emit model()->dataChanged(model()->index(first, 0), model()->index(m_lastIndex, columns - 1));
+        m_codeChange = false;
+    }
 }
 
 void ListBox::removeRow(int row)

@@ -68,6 +68,11 @@ public:
     int columnWidthPixels(int column) const;
 
     void addRow(const QString& firstCell);
+    // Adds `count` rows at the end in one go, cell (row, column) of the first of them holding
+    // `text(row, column)` with row counted from 0 (asked once for each cell, row by row; a null
+    // text leaves the cell without one): what as many addRow and setCell calls would leave, for
+    // long lists, without a change announced per cell. The selection stays as it was.
+    void appendRows(int count, const std::function<QString(int row, int column)>& text);
     int lastIndex() const { return m_lastIndex; }
     int listCount() const { return rowCount(); }
     void removeRow(int row);
@@ -123,6 +128,8 @@ protected:
 private:
     friend class CellDelegate;
     QTableWidgetItem* ensureItem(int row, int column);
+    // A new cell of the column's kind, not yet in the list; a null text leaves it without one.
+    QTableWidgetItem* newItem(int column, const QString& text = QString()) const;
     void applyWidths();
     void editorOpened(TextField* editor, int row, int column);
     bool keyTyped(QKeyEvent* event);

@@ -11,11 +11,16 @@ const QString kTable = QStringLiteral("Intermediari");
 std::vector<RegistryRow> rows(platform::Database& db)
 {
     std::vector<RegistryRow> result;
-    auto rs = db.select(QStringLiteral("SELECT * from Intermediari ORDER BY CodFisc"));
+    auto rs = db.read(QStringLiteral("SELECT * from Intermediari ORDER BY CodFisc"));
     if (!rs)
         return result;
-    for (; !rs->eof(); rs->moveNext())
-        result.push_back({rs->fieldText(QStringLiteral("CodFisc")), rs->fieldText(QStringLiteral("Numero"))});
+    const int codFisc = rs->column(u"CodFisc");
+    const int numero = rs->column(u"Numero");
+    // The query takes every column: a registry whose table lacks Numero lists empty numbers.
+    while (rs->next())
+        result.push_back({rs->text(codFisc), numero < 0 ? QString() : rs->text(numero)});
+    if (rs->failed())
+        result.clear();
     return result;
 }
 

@@ -55,10 +55,11 @@ void RegistryList::Event_Activate() { AggiornaLBox(); }
 void RegistryList::AggiornaLBox()
 {
     m_list->deleteAllRows();
-    for (const RegistryRow& row : readRows()) {
-        m_list->addRow(row.code);
-        m_list->setCell(m_list->lastIndex(), 1, row.text);
-    }
+    std::vector<RegistryRow> rows = readRows();
+    m_list->appendRows(static_cast<int>(rows.size()), [&rows](int row, int column) {
+        RegistryRow& shown = rows[static_cast<size_t>(row)];
+        return std::move(column == 0 ? shown.code : shown.text);
+    });
     // Emptying the list need not announce a change of selection: set the buttons here.
     selectionChanged();
 }

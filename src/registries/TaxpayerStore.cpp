@@ -139,15 +139,20 @@ QString displayName(const QString& code, const QString& surname, const QString& 
 std::vector<RegistryRow> rows(platform::Database& db)
 {
     std::vector<RegistryRow> result;
-    auto rs = db.select(QStringLiteral("SELECT CodFisc,Cognome,Nome,Denominazione from Contribuenti ORDER BY CodFisc"));
+    auto rs = db.read(QStringLiteral("SELECT CodFisc,Cognome,Nome,Denominazione from Contribuenti ORDER BY CodFisc"));
     if (!rs)
         return result;
-    for (; !rs->eof(); rs->moveNext()) {
-        const QString codFisc = rs->fieldText(QStringLiteral("CodFisc"));
-        result.push_back({codFisc, displayName(codFisc, rs->fieldText(QStringLiteral("Cognome")),
-                                               rs->fieldText(QStringLiteral("Nome")),
-                                               rs->fieldText(QStringLiteral("Denominazione")))});
+    const int codFisc = rs->column(u"CodFisc");
+    const int cognome = rs->column(u"Cognome");
+    const int nome = rs->column(u"Nome");
+    const int denominazione = rs->column(u"Denominazione");
+    while (rs->next()) {
+        QString code = rs->text(codFisc);
+        QString name = displayName(code, rs->text(cognome), rs->text(nome), rs->text(denominazione));
+        result.push_back({std::move(code), std::move(name)});
     }
+    if (rs->failed())
+        result.clear();
     return result;
 }
 

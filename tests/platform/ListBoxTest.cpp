@@ -57,6 +57,67 @@ TEST_F(ListBoxTest, RowsHoldTextsChecksAndTags)
     EXPECT_EQ(list.lastIndex(), -1);
 }
 
+// Rows appended in one go are what as many addRow and setCell calls would make, cell by cell;
+// the selection stays, and the view hears of them once instead of once a cell.
+TEST_F(ListBoxTest, AppendedRowsAreWhatAddRowWouldMakeAndAreAnnouncedOnce)
+{
+    // A box first, as in a list of places to include, then an editable and a plain column.
+    ListBox byRow;
+    for (ListBox* each : {&list, &byRow}) {
+        each->setColumns({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        each->setColumnType(0, ListBox::ColumnType::CheckBox);
+        each->setColumnType(1, ListBox::ColumnType::TextField);
+        each->setColumnAlignment(2, Qt::AlignRight);
+    }
+    for (ListBox* each : {&list, &byRow})
+        each->addRow(QStringLiteral("first"));
+    list.setListIndex(0);
+
+    QSignalSpy change(&list, &ListBox::Change);
+    QSignalSpy action(&list, &ListBox::CellAction);
+    QSignalSpy dataChanged(list.model(), &QAbstractItemModel::dataChanged);
+    // The last column is given no text, as addRow gives none to the cells after the first.
+    const auto text = [](int row, int column) {
+        return column == 2 ? QString() : QStringLiteral("r%1c%2").arg(row).arg(column);
+    };
+    list.appendRows(3, text);
+    for (int row = 0; row < 3; ++row) {
+        byRow.addRow(text(row, 0));
+        byRow.setCell(byRow.lastIndex(), 1, text(row, 1));
+    }
+
+    ASSERT_EQ(list.listCount(), 4);
+    EXPECT_EQ(list.lastIndex(), 3);
+    const int roles[] = {Qt::DisplayRole, Qt::CheckStateRole, Qt::TextAlignmentRole, Qt::UserRole + 1, Qt::UserRole + 2};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column) {
+            SCOPED_TRACE(testing::Message() << "row " << row << ", column " << column);
+            const QTableWidgetItem* made = list.item(row, column);
+            const QTableWidgetItem* expected = byRow.item(row, column);
+            ASSERT_TRUE(made && expected);
+            EXPECT_EQ(made->flags(), expected->flags());
+            for (int role : roles)
+                EXPECT_EQ(made->data(role), expected->data(role)) << "role " << role;
+        }
+    EXPECT_EQ(list.listIndex(), 0);
+    EXPECT_EQ(change.count(), 0);
+    EXPECT_EQ(action.count(), 0);
+    ASSERT_EQ(dataChanged.count(), 1);
+    EXPECT_EQ(dataChanged.at(0).at(0).toModelIndex(), list.model()->index(1, 0));
+    EXPECT_EQ(dataChanged.at(0).at(1).toModelIndex(), list.model()->index(3, 2));
+
+    // The new rows work as any other: a click on a box ticks it and is the user's action.
+    const QRect cell = cellRect(2, 0);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+    EXPECT_TRUE(list.cellCheck(2, 0));
+    EXPECT_EQ(action.count(), 1);
+
+    list.appendRows(0, text);
+    EXPECT_EQ(list.listCount(), 4);
+    EXPECT_EQ(list.lastIndex(), 3);
+    EXPECT_EQ(dataChanged.count(), 1 + 1) << "the click's change only";
+}
+
 TEST_F(ListBoxTest, SelectionFromCodeOrClickFiresChange)
 {
     list.addRow(QStringLiteral("a"));
