@@ -18,7 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <algorithm>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 using communication::DayRow;
@@ -304,13 +304,15 @@ bool Comunicazione::showStoredMarks()
     const auto stored = dbComun->places();
     if (!stored)
         return false;
-    for (int row = 0; row < lbLuoghi->listCount(); ++row) {
-        const qint64 place = lbLuoghi->cellTag(row, 0);
-        const auto found = std::find_if(stored->begin(), stored->end(),
-                                        [place](const communication::IncludedPlace& p) { return p.placeId == place; });
-        if (found != stored->end())
-            lbLuoghi->setCellCheck(row, 0, found->included);
-    }
+    // By place id, the first row of a place counting, so that thousands of places are matched in
+    // one pass rather than each searched for.
+    std::unordered_map<qint64, bool> included;
+    included.reserve(stored->size());
+    for (const communication::IncludedPlace& place : *stored)
+        included.try_emplace(place.placeId, place.included);
+    for (int row = 0; row < lbLuoghi->listCount(); ++row)
+        if (const auto found = included.find(lbLuoghi->cellTag(row, 0)); found != included.end())
+            lbLuoghi->setCellCheck(row, 0, found->second);
     const int selected = lbLuoghi->listIndex();
     if (selected >= 0)
         lbDettaglio->setVisible(lbLuoghi->cellCheck(selected, 0));
