@@ -349,7 +349,7 @@ bool Database::connect()
         m_errorMessage = QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN));
         return false;
     }
-    return open(SQLITE_OPEN_READWRITE);
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
 }
 
 bool Database::createDatabaseFile()
@@ -359,7 +359,7 @@ bool Database::createDatabaseFile()
         m_errorMessage = QStringLiteral("The file already exists.");
         return false;
     }
-    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 
 void Database::close()
@@ -592,6 +592,8 @@ int RowReader::column(QStringView name) const
 bool RowReader::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 bool RowReader::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }
+
+bool RowReader::isText(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT; }
 
 QByteArrayView RowReader::utf8(int column) const
 {

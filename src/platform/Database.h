@@ -202,6 +202,9 @@ public:
     QDate date(int column) const;
     // Whether the value is stored as an integer (not as a text, a real, a blob or NULL).
     bool isInteger(int column) const;
+    // Whether the value is stored as a text (not as a number, a blob or NULL). Asked before the
+    // value is read: reading a blob as a text converts it where it stands.
+    bool isText(int column) const;
     // The value's text as UTF-8 bytes, without a copy: valid until the next step.
     QByteArrayView utf8(int column) const;
 

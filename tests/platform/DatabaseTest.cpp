@@ -463,6 +463,9 @@ TEST_F(DatabaseTest, RowReaderReadsEveryValueAsARecordSetDoes)
         ASSERT_FALSE(expected->eof());
         const QString code = rows->text(0);
         SCOPED_TRACE(code.toStdString());
+        // Asked before the value is read: reading a blob as a text converts it.
+        EXPECT_EQ(rows->isText(name), code == QStringLiteral("text") || code == QStringLiteral("neg")
+                                          || code == QStringLiteral("accent"));
         EXPECT_EQ(code, expected->fieldText(QStringLiteral("Code")));
         EXPECT_EQ(rows->text(name), expected->fieldText(QStringLiteral("Name")));
         EXPECT_EQ(rows->integer(name), expected->fieldInteger(QStringLiteral("Name")));
