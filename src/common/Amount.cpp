@@ -6,16 +6,16 @@ namespace {
 
 // One rule for both forms: a character beyond ASCII is no digit, so the UTF-8 bytes of a valid
 // amount are its characters, one each.
-template <typename Text, typename Char>
-bool isWholeNumber(const Text& text, Char minus, Char zero, Char nine)
+template <typename Char>
+bool isWholeNumber(const Char* text, qsizetype size)
 {
-    if (text.size() > kMaxLength)
+    if (size > kMaxLength)
         return false;
-    const qsizetype first = !text.isEmpty() && text[0] == minus ? 1 : 0;
-    if (first == text.size())
+    const qsizetype first = size > 0 && text[0] == Char('-') ? 1 : 0;
+    if (first == size)
         return false;  // empty, or a sign alone
-    for (qsizetype i = first; i < text.size(); ++i)
-        if (text[i] < zero || text[i] > nine)
+    for (qsizetype i = first; i < size; ++i)
+        if (text[i] < Char('0') || text[i] > Char('9'))
             return false;
     return true;
 }
@@ -24,9 +24,9 @@ bool isWholeNumber(const Text& text, Char minus, Char zero, Char nine)
 
 bool isValid(const QString& text)
 {
-    return isWholeNumber(text, QLatin1Char('-'), QLatin1Char('0'), QLatin1Char('9'));
+    return isWholeNumber(reinterpret_cast<const char16_t*>(text.constData()), text.size());
 }
 
-bool isValid(QByteArrayView utf8) { return isWholeNumber(utf8, '-', '0', '9'); }
+bool isValid(QByteArrayView utf8) { return isWholeNumber(utf8.data(), utf8.size()); }
 
 } // namespace amounts

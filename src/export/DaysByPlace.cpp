@@ -21,8 +21,6 @@ const std::array<QString, kTexts - 1> kAmountColumns = {
     u"ImpVV"_s, u"Imp04"_s, u"Imp10"_s, u"Imp20"_s, u"ImpNI"_s, u"ImpES"_s, u"ImpRP"_s,
 };
 
-// Rows are kept in blocks of this size (a larger row gets a block of its own).
-constexpr size_t kBlockSize = 256 * 1024;
 
 bool isAscii(QByteArrayView bytes)
 {
@@ -81,8 +79,9 @@ size_t DaysByPlace::Row::footprint(size_t size)
 char* DaysByPlace::room(size_t size)
 {
     if (m_blocks.empty() || size > m_blocks.back().size - m_blocks.back().used) {
-        const size_t block = std::max(size, kBlockSize);
-        m_blocks.push_back({std::make_unique_for_overwrite<char[]>(block), block, 0});
+        // A row larger than a block gets a block of its own.
+        const size_t block = std::max(size, platform::kBigBlockSize);
+        m_blocks.push_back({platform::bigBlock(block), block, 0});
     }
     Block& last = m_blocks.back();
     char* at = last.bytes.get() + last.used;
@@ -123,8 +122,12 @@ DaysByPlace::Reading DaysByPlace::collect(platform::Database& archive, bool sqlO
     const int dataColumn = rows->column(u"Data");
     const int assenzaColumn = rows->column(u"Assenza");
     std::array<int, kTexts - 1> amountColumns;
-    for (size_t i = 0; i < amountColumns.size(); ++i)
+    std::array<bool, kTexts - 1> noNumbers;
+    for (size_t i = 0; i < amountColumns.size(); ++i) {
         amountColumns[i] = rows->column(kAmountColumns[i]);
+        noNumbers[i] = amountColumns[i] >= 0 && rows->holdsNoNumbers(amountColumns[i]);
+    }
+
     if (!sqlOrder && dataColumn < 0)
         return Reading::NeedsSqlOrder;
 
@@ -148,23 +151,31 @@ DaysByPlace::Reading DaysByPlace::collect(platform::Database& archive, bool sqlO
         // A text or no value is read as its bytes; anything else as the text a RecordSet shows.
         // Each value's storage class is asked before it is read, which may convert it.
         const auto textOf = [&](int column, size_t i) {
-            if (column < 0) {
+            if (column < 0)
                 texts[i] = {};
-                return false;
-            }
-            const bool text = rows->isText(column);
-            if (text || rows->isNull(column))
+            else if (rows->isText(column) || rows->isNull(column))
                 texts[i] = rows->utf8(column);
             else
                 texts[i] = converted[i] = rows->text(column).toUtf8();
-            return text;
         };
-        if (!textOf(dataColumn, 0) && !sqlOrder)
-            return Reading::NeedsSqlOrder;
-        if (!sqlOrder && !isAscii(texts[0]))
-            return Reading::NeedsSqlOrder;
-        for (size_t i = 0; i < amountColumns.size(); ++i)
-            textOf(amountColumns[i], i + 1);
+        if (sqlOrder) {
+            textOf(dataColumn, 0);
+        } else {
+            // Only a Data of plain text is put in order here: any other, SQLite sorts.
+            if (!rows->isText(dataColumn))
+                return Reading::NeedsSqlOrder;
+            texts[0] = rows->utf8(dataColumn);
+            if (!isAscii(texts[0]))
+                return Reading::NeedsSqlOrder;
+        }
+        // A column declared as a text (as the archive's amounts are) holds no number to ask
+        // about: a text, a blob or no value reads as its bytes.
+        for (size_t i = 0; i < amountColumns.size(); ++i) {
+            if (noNumbers[i])
+                texts[i + 1] = rows->utf8(amountColumns[i]);
+            else
+                textOf(amountColumns[i], i + 1);
+        }
 
         size_t size = 0;
         for (const QByteArrayView text : texts)
@@ -212,7 +223,8 @@ void DaysByPlace::putInOrder(bool sqlOrder)
     forEachRow([this](const Row* row) { ++m_starts[row->place + 1]; });
     for (size_t i = 1; i < m_starts.size(); ++i)
         m_starts[i] += m_starts[i - 1];
-    m_order.resize(m_count);
+    m_orderBlock = platform::bigBlock(std::max<size_t>(m_count, 1) * sizeof(const Row*));
+    m_order = std::span(reinterpret_cast<const Row**>(m_orderBlock.get()), m_count);
     std::vector<size_t> next(m_starts.begin(), m_starts.end() - 1);
     forEachRow([&](const Row* row) { m_order[next[row->place]++] = row; });
     if (sqlOrder)
@@ -226,8 +238,8 @@ void DaysByPlace::putInOrder(bool sqlOrder)
     };
     const auto earlier = [&](const Row* a, const Row* b) { return before(dataOf(a), dataOf(b)); };
     for (size_t place = 0; place + 1 < m_starts.size(); ++place) {
-        const auto first = m_order.begin() + static_cast<qsizetype>(m_starts[place]);
-        const auto last = m_order.begin() + static_cast<qsizetype>(m_starts[place + 1]);
+        const auto first = m_order.begin() + static_cast<std::ptrdiff_t>(m_starts[place]);
+        const auto last = m_order.begin() + static_cast<std::ptrdiff_t>(m_starts[place + 1]);
         if (!std::is_sorted(first, last, earlier))
             std::stable_sort(first, last, earlier);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/RecordWriters.h"
+#include "platform/Memory.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -18,7 +19,7 @@ namespace telematic {
 
 // The day rows (the archive's Dettaglio) of the places an export writes, read in one pass and
 // kept compactly: a small record per row and the row's texts as their UTF-8 bytes, side by
-// side. Rows of other places are passed over as they are read.
+// side, in big blocks. Rows of other places are passed over as they are read.
 //
 // A place's rows come in the order "ORDER BY Data, ROWID" gives them: by the stored Data, rows
 // of the same day in the order they were saved. They are grouped by the place id as read, so a
@@ -54,7 +55,7 @@ private:
         static size_t footprint(size_t size);
     };
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        platform::BigBlock bytes;
         size_t size;
         size_t used;
     };
@@ -71,7 +72,8 @@ private:
     std::vector<Block> m_blocks;
     size_t m_count = 0;
     // The rows, place by place; place i's run begins at m_starts[i].
-    std::vector<const Row*> m_order;
+    platform::BigBlock m_orderBlock;
+    std::span<const Row*> m_order;
     std::vector<size_t> m_starts;
     // The rows handed out by `of`, their texts in m_units.
     std::vector<DayRow> m_days;

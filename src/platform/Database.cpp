@@ -595,6 +595,16 @@ bool RowReader::isInteger(int column) const { return sqlite3_column_type(m_stmt,
 
 bool RowReader::isText(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT; }
 
+// SQLite's own rule for a column's affinity, of which TEXT is the one that turns numbers into texts.
+bool RowReader::holdsNoNumbers(int column) const
+{
+    const char* declared = sqlite3_column_decltype(m_stmt, column);
+    if (!declared)
+        return false;  // an expression, not a table's column
+    const QByteArray type = QByteArray(declared).toUpper();
+    return !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
+}
+
 QByteArrayView RowReader::utf8(int column) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));

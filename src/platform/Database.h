@@ -205,6 +205,10 @@ public:
     // Whether the value is stored as a text (not as a number, a blob or NULL). Asked before the
     // value is read: reading a blob as a text converts it where it stands.
     bool isText(int column) const;
+    // Whether the column is a table's column declared as a text (its type names CHAR, CLOB or
+    // TEXT, and not INT): SQLite then stores every value in it as a text, a blob or NULL, never
+    // as a number.
+    bool holdsNoNumbers(int column) const;
     // The value's text as UTF-8 bytes, without a copy: valid until the next step.
     QByteArrayView utf8(int column) const;
 
