@@ -101,44 +101,19 @@ void RecordStream::write(QStringView text)
     }
 }
 
-void RecordStream::replaceControls(char* out, qsizetype size, const QString& text, qsizetype offset)
-{
-    for (qsizetype i = 0; i < size; ++i) {
-        if (!isControl(static_cast<unsigned char>(out[i])))
-            continue;
-        out[i] = '?';
-        if (m_badCharacter.isEmpty())
-            noteBadCharacter(text, offset + i, true);
-    }
-}
-
 // ISO-8859-1 holds every byte: only a control character cannot stand in a field.
 void RecordStream::write(QLatin1StringView text)
 {
     char* out = extend(text.size());
     std::copy_n(text.data(), text.size(), out);
-    if (hasControl(out, text.size()))
-        replaceControls(out, text.size(), QString(text), 0);
-}
-
-void RecordStream::write(const Module1::Fitted<QLatin1StringView>& field) { write({field}); }
-
-void RecordStream::write(std::initializer_list<Module1::Fitted<QLatin1StringView>> fields)
-{
-    qsizetype size = 0;
-    for (const auto& field : fields)
-        size += field.size();
-    char* const start = extend(size);
-    char* out = start;
-    for (const auto& field : fields)
-        out = field.put(out);
-    if (!hasControl(start, size))
+    if (!hasControl(out, text.size()))
         return;
-    // Only a field's text can hold one: its fill is spaces or zeros.
-    out = start;
-    for (const auto& field : fields) {
-        replaceControls(out + field.before, field.text.size(), field.toString(), field.before);
-        out += field.size();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isControl(static_cast<unsigned char>(out[i])))
+            continue;
+        out[i] = '?';
+        if (m_badCharacter.isEmpty())
+            noteBadCharacter(QString(text), i, true);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <initializer_list>
 #include <memory>
 
 class QIODevice;
@@ -39,9 +38,6 @@ public:
     // A field fitted by a formatter, as its text would be written (and reported, should it
     // hold a character that cannot stand in the file).
     void write(const Module1::Fitted<QStringView>& field);
-    void write(const Module1::Fitted<QLatin1StringView>& field);
-    // Fields of one byte per character, one after the other, as each would be written alone.
-    void write(std::initializer_list<Module1::Fitted<QLatin1StringView>> fields);
     // The CR LF that closes a record; the record then goes to the device.
     void endLine();
     // Hands what is pending (a record not closed yet) to the device.
@@ -71,9 +67,6 @@ private:
         return at;
     }
     void grow(qsizetype size);
-    // Replaces each control character of the `size` bytes at `out` with "?", noting the first
-    // as found in `text` (the field as written) at `offset`.
-    void replaceControls(char* out, qsizetype size, const QString& text, qsizetype offset);
     // Puts `text` into `bytes`, one per character; false when it holds a character that cannot
     // stand in a field, each put as "?": `firstBad` then tells the first one's position.
     static bool narrow(QStringView text, char* bytes, qsizetype& firstBad);

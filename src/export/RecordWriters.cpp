@@ -377,7 +377,8 @@ private:
     static void place(char* at, const Module1::Fitted<QLatin1StringView>& campo)
     {
         Q_ASSERT(campo.fill == u' ' && campo.size() <= 13);
-        std::memcpy(at + campo.before, campo.text.data(), static_cast<size_t>(campo.text.size()));
+        if (!campo.text.isEmpty())
+            std::memcpy(at + campo.before, campo.text.data(), static_cast<size_t>(campo.text.size()));
     }
 
     const QChar m_tipo;

@@ -42,9 +42,8 @@ std::vector<DayRow> readDayRows(platform::RecordSet& rows);
 // read as the database reads a date column.
 std::optional<QDate> storedDay(QByteArrayView utf8);
 
-
 // The code of the ordinary VAT rate on a day: "20" until 16 September 2011, "21" until 30
-// September 2013, "22" from 1 October 2013.
+// September 2013, "22" from 1 October 2013. The same as a text of one byte per character.
 QString ordinaryRateCode(const QDate& day);
 QLatin1StringView ordinaryRate(const QDate& day);
 
@@ -85,7 +84,6 @@ private:
     std::vector<int> m_columns;
     qint64 m_idLuogo = 0;
     qint64 m_idContrib = 0;
-    bool m_asked = false;
     std::optional<PlaceRow> m_place;
 };
 

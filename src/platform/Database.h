@@ -99,6 +99,9 @@ private:
 // group of changes committed together is all-or-nothing, also when the process dies halfway.
 // Schema statements (CREATE ...) open no group of their own: outside a group they take effect
 // at once; within one (begun with `beginImmediate`, say) they go with it.
+//
+// A connection is used by one thread at a time (the program has but one), so SQLite is told not
+// to lock it at every call.
 class Database {
 public:
     Database() = default;

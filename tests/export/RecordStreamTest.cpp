@@ -172,7 +172,8 @@ TEST(exportStream, AFittedFieldIsWrittenAndReportedAsItsText)
     telematic::RecordStream formattedOut(formattedBuffer);
 
     fittedOut.write(Module1::fitNUposiz(u"7", 3));
-    fittedOut.write({Module1::fitNUnoposiz("12"_L1, 5), Module1::fitAN("X\tY"_L1, 4)});
+    fittedOut.write(Module1::fitNUnoposiz(u"12", 5));
+    fittedOut.write(Module1::fitAN(u"X\tY", 4));
     fittedOut.write(Module1::fitAN(u"BAR\nSPORT", 5));
     fittedOut.flush();
     formattedOut.write(Module1::CampoNUposiz(u"7"_s, 3));
