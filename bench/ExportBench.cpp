@@ -140,6 +140,7 @@ int readAll(sqlite3_stmt* stmt, size_t& sum)
     return rows;
 }
 
+// Without SQLite's locking at every call, as the program opens its own connections.
 sqlite3* openDatabase(const QString& path)
 {
     sqlite3* db = nullptr;
