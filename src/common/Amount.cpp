@@ -2,17 +2,31 @@
 
 namespace amounts {
 
-bool isValid(const QString& text)
+namespace {
+
+// One rule for both forms: a character beyond ASCII is no digit, so the UTF-8 bytes of a valid
+// amount are its characters, one each.
+template <typename Char>
+bool isWholeNumber(const Char* text, qsizetype size)
 {
-    if (text.size() > kMaxLength)
+    if (size > kMaxLength)
         return false;
-    const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (first == text.size())
+    const qsizetype first = size > 0 && text[0] == Char('-') ? 1 : 0;
+    if (first == size)
         return false;  // empty, or a sign alone
-    for (qsizetype i = first; i < text.size(); ++i)
-        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+    for (qsizetype i = first; i < size; ++i)
+        if (text[i] < Char('0') || text[i] > Char('9'))
             return false;
     return true;
 }
+
+} // namespace
+
+bool isValid(const QString& text)
+{
+    return isWholeNumber(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+}
+
+bool isValid(QByteArrayView utf8) { return isWholeNumber(utf8.data(), utf8.size()); }
 
 } // namespace amounts

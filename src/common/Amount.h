@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 // What an amount of takings may look like: the amount field of the telematic file is numeric
@@ -14,5 +15,7 @@ constexpr qsizetype kMaxLength = 13;
 // nothing else (no blanks, no "+", no decimal point or comma), at most kMaxLength characters in
 // all.
 bool isValid(const QString& text);
+// The same for a text given as its UTF-8 bytes.
+bool isValid(QByteArrayView utf8);
 
 } // namespace amounts

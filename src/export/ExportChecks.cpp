@@ -37,12 +37,14 @@ bool isFourDigitYear(const QString& text)
 // A date the file's DDMMYYYY fields can carry: a valid date of a four-digit year.
 bool isWritableDate(const QDate& date)
 {
-    return date.isValid() && date.year() >= 1000 && date.year() <= 9999;
+    static const QDate first(1000, 1, 1);
+    static const QDate last(9999, 12, 31);
+    return date.isValid() && date >= first && date <= last;
 }
 
 struct AmountColumn {
     QString name;
-    QString DayRow::*amount;
+    QByteArray DayRow::*amount;
 };
 
 // The amount columns whose entries the records of a place carry, in their order: ImpVV first
@@ -75,9 +77,9 @@ std::optional<DayFault> checkDay(const DayRow& day, bool ventilation)
     if (!isWritableDate(day.Data))
         return DayFault{DayFault::Kind::Date, u"Data"_s, day.DataText};
     for (const AmountColumn& column : amountColumns(ventilation)) {
-        const QString& amount = day.*column.amount;
-        if (!amount.isEmpty() && !amounts::isValid(amount))
-            return DayFault{DayFault::Kind::Amount, column.name, amount};
+        const QByteArray& amount = day.*column.amount;
+        if (!amount.isEmpty() && !amounts::isValid(QByteArrayView(amount)))
+            return DayFault{DayFault::Kind::Amount, column.name, QString::fromUtf8(amount)};
     }
     return std::nullopt;
 }

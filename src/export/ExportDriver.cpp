@@ -1,5 +1,6 @@
 #include "export/ExportDriver.h"
 
+#include "export/DaysByPlace.h"
 #include "export/ExportChecks.h"
 #include "export/ExportMessages.h"
 #include "export/RecordStream.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -62,7 +62,9 @@ const Field* findField(const std::vector<Field>& fields, const RecordStream& out
     return nullptr;
 }
 
-std::vector<Field> fieldsOf(const RecordSet& row, const std::vector<messages::Caption>& captions)
+// The fields of a row (a record set's current row, a place's row) that reach the file.
+template <typename Row>
+std::vector<Field> fieldsOf(const Row& row, const std::vector<messages::Caption>& captions)
 {
     std::vector<Field> fields;
     for (const messages::Caption& caption : captions)
@@ -87,6 +89,53 @@ public:
 private:
     Database& m_db;
     const bool m_began;
+};
+
+// Hands on what is written to it in pieces of 64 KiB, the last one when flushed. A file
+// written in whole pieces, which fill whole pages of it, is made durable markedly faster than
+// one written a few records at a time (36 MB on ext4: 31 against 64 ms to sync).
+class WholePieces : public QIODevice {
+public:
+    explicit WholePieces(QIODevice& target) : m_target(target)
+    {
+        m_piece.reserve(kPiece);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // Hands on what is pending; false when the target refuses it, or refused a piece before.
+    bool flushPieces()
+    {
+        if (!m_failed && !m_piece.isEmpty())
+            handOn();
+        return !m_failed;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        for (qint64 taken = 0; taken < size && !m_failed;) {
+            const qint64 part = std::min(kPiece - m_piece.size(), size - taken);
+            m_piece.append(data + taken, part);
+            taken += part;
+            if (m_piece.size() == kPiece)
+                handOn();
+        }
+        return m_failed ? -1 : size;
+    }
+
+private:
+    static constexpr qint64 kPiece = 64 * 1024;
+
+    void handOn()
+    {
+        m_failed = m_target.write(m_piece) != m_piece.size();
+        m_piece.resize(0);  // keeps its room for the next piece
+    }
+
+    QIODevice& m_target;
+    QByteArray m_piece;
+    bool m_failed = false;
 };
 
 class Export {
@@ -126,7 +175,6 @@ private:
         return false;
     }
     bool carriesPlaces() const { return m_tipo == 0 || m_tipo == 3; }
-    std::span<const DayRow> daysOf(qint64 idLuogo) const;
     void report(const QString& status, int value);
 
     // Whether a writer wrote what it had to: else the export is refused, naming what is wrong.
@@ -158,9 +206,8 @@ private:
     qint64 m_idContrib = 0;
     std::vector<IncludedPlace> m_places;
     int m_withException = 0;
-    // Every day row of the archive, by place and date; each place's rows are one run.
-    std::vector<DayRow> m_days;
-    std::unordered_map<qint64, std::pair<size_t, size_t>> m_daysByPlace;
+    // The day rows of the included places, by place and date.
+    DaysByPlace m_days;
 };
 
 bool Export::read()
@@ -175,8 +222,12 @@ bool Export::read()
         return false;
     }
 
+    // Each table is read once, front to back: a few pages of cache serve, where SQLite's default
+    // 2 MB would only take memory (and the time to map it). A setting of this connection alone,
+    // not stored in the archive; should it not take, the export reads the same.
+    m_archive.execute(u"PRAGMA cache_size = -256"_s);
     // One read transaction: the archive is read as one state, each table once, and never
-    // written (no index is added to the user's file: the day rows come in one sorted read).
+    // written (no index is added to the user's file: the day rows are put in order as read).
     if (!m_archive.execute(u"BEGIN"_s))
         return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Whole));
     platform::TransactionGuard reading(m_archive);
@@ -204,45 +255,34 @@ bool Export::read()
 
     // The included places in the table's row order, counted with those of them that have the
     // exception mark, in one reading.
-    const auto luoghi = m_archive.select(u"SELECT * from Luoghi where Includi='True'"_s);
-    if (!luoghi)
-        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Places));
-    for (; !luoghi->eof(); luoghi->moveNext()) {
-        m_places.push_back({luoghi->fieldInteger(u"idLuogo"_s), luoghi->fieldText(u"Ventilaz"_s)});
-        if (luoghi->fieldText(u"Eccez"_s) == kTrue)
-            ++m_withException;
+    {
+        auto luoghi = m_archive.read(u"SELECT * from Luoghi where Includi='True'"_s);
+        if (!luoghi)
+            return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Places));
+        const int idLuogo = luoghi->column(u"idLuogo");
+        const int ventilaz = luoghi->column(u"Ventilaz");
+        const int eccez = luoghi->column(u"Eccez");
+        const auto text = [&](int column) { return column < 0 ? QString() : luoghi->text(column); };
+        while (luoghi->next()) {
+            m_places.push_back({idLuogo < 0 ? 0 : luoghi->integer(idLuogo), text(ventilaz)});
+            if (text(eccez) == kTrue)
+                ++m_withException;
+        }
+        if (luoghi->failed())
+            return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Places));
     }
 
+    // The day rows of the included places, each place's in date order (rows of the same day in
+    // the order they were saved).
     if (carriesPlaces()) {
-        // All the day rows at once in date order (rows of the same day in the order they were
-        // saved), then each place's rows brought together. The grouping is by the place id as
-        // read here, not by SQL: a place id stored as a text in some rows and as a number in
-        // others is one place, while SQL would sort the two apart.
-        const auto dettaglio = m_archive.select(u"SELECT * FROM Dettaglio ORDER BY Data, ROWID"_s);
-        if (!dettaglio)
+        std::vector<qint64> ids;
+        ids.reserve(m_places.size());
+        for (const IncludedPlace& place : m_places)
+            ids.push_back(place.idLuogo);
+        if (!m_days.read(m_archive, ids))
             return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Days));
-        m_days = readDayRows(*dettaglio);
-        std::stable_sort(m_days.begin(), m_days.end(), [](const DayRow& a, const DayRow& b) {
-            return a.idLuogo < b.idLuogo;
-        });
-        for (size_t begin = 0; begin < m_days.size();) {
-            size_t end = begin + 1;
-            while (end < m_days.size() && m_days[end].idLuogo == m_days[begin].idLuogo)
-                ++end;
-            m_daysByPlace.try_emplace(m_days[begin].idLuogo, begin, end);
-            begin = end;
-        }
     }
     return true;
-}
-
-std::span<const DayRow> Export::daysOf(qint64 idLuogo) const
-{
-    const auto found = m_daysByPlace.find(idLuogo);
-    if (found == m_daysByPlace.end())
-        return {};
-    const auto [begin, end] = found->second;
-    return std::span(m_days).subspan(begin, end - begin);
 }
 
 bool Export::write(QIODevice& device)
@@ -265,7 +305,7 @@ bool Export::write(QIODevice& device)
             if (!writtenPlace(Module2::scriviRecord1(place.idLuogo, m_idContrib, m_luoghi, out),
                               out, k, {}))
                 return false;
-            const std::span<const DayRow> days = daysOf(place.idLuogo);
+            const std::span<const DayRow> days = m_days.of(place.idLuogo);
             Esito esito;
             if (place.Ventilaz == kFalse) {
                 report(messages::writingRecord('2'), m_value);
@@ -373,10 +413,10 @@ bool Export::refusedDay(const IncludedPlace& place, std::span<const DayRow> days
 
 QString Export::placeName(qint64 idLuogo)
 {
-    const RecordSet* luogo = m_luoghi.find(idLuogo, m_idContrib);
+    const PlaceRow* luogo = m_luoghi.find(idLuogo, m_idContrib);
     if (!luogo)
         return QString();
-    return messages::placeName(luogo->fieldText(u"Comune"_s), luogo->fieldText(u"Indirizzo"_s));
+    return messages::placeName(luogo->Comune, luogo->Indirizzo);
 }
 
 // Records 0 and 9: the communication's own data, the taxpayer's and the intermediary's.
@@ -425,7 +465,7 @@ bool Export::badCharacterInPlace(const RecordStream& out, size_t number)
     const IncludedPlace& place = m_places[number];
     const QString name = placeName(place.idLuogo);
 
-    if (const RecordSet* luogo = m_luoghi.find(place.idLuogo, m_idContrib)) {
+    if (const PlaceRow* luogo = m_luoghi.find(place.idLuogo, m_idContrib)) {
         const std::vector<Field> fields = fieldsOf(*luogo, messages::placeCaptions());
         if (const Field* field = findField(fields, out))
             return refuseField(*field, messages::ownerPlace(name),
@@ -466,13 +506,14 @@ ExportResult exportArchiveToFile(const QString& archivePath, Database& dbContrib
     // Written beside the chosen file and put in its place only when complete: until then a
     // file of that name stays as it was, and an unfinished file is discarded with `file`.
     QSaveFile file(telematicPath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return run.refuse(messages::fileNotCreated(telematicPath));
-    if (!run.write(file))
+    WholePieces pieces(file);
+    if (!run.write(pieces))
         return run.result();
-    // A full disk may show only when the last buffered bytes go out. The flush comes first and
-    // on its own: commit() would put the file in place even when its own final flush fails.
-    if (!file.flush() || !file.commit())
+    // A full disk may show only when the last pieces go out. The flush comes first and on its
+    // own: commit() would put the file in place even when its own final flush fails.
+    if (!pieces.flushPieces() || !file.flush() || !file.commit())
         return run.refuse(messages::fileNotWritten(telematicPath));
     // The rename is on disk only once the folder that holds the file is: until then a power cut
     // may take the new file back. The folder is the real one (a chosen name that is a link is

@@ -1,7 +1,11 @@
 #pragma once
 
-#include <QByteArray>
+#include "export/Formatters.h"
+
 #include <QString>
+#include <QStringView>
+
+#include <memory>
 
 class QIODevice;
 
@@ -28,7 +32,12 @@ public:
     RecordStream& operator=(const RecordStream&) = delete;
 
     // One field (or part of a record): no control characters.
-    void write(const QString& text);
+    void write(QStringView text);
+    // The same for a text of one byte per character (ISO-8859-1).
+    void write(QLatin1StringView text);
+    // A field fitted by a formatter, as its text would be written (and reported, should it
+    // hold a character that cannot stand in the file).
+    void write(const Module1::Fitted<QStringView>& field);
     // The CR LF that closes a record; the record then goes to the device.
     void endLine();
     // Hands what is pending (a record not closed yet) to the device.
@@ -48,10 +57,26 @@ public:
     bool writeFailed() const { return m_writeFailed; }
 
 private:
+    // `size` more bytes at the end of the pending record, to be filled.
+    char* extend(qsizetype size)
+    {
+        if (m_size + size > m_room)
+            grow(size);
+        char* at = m_pending.get() + m_size;
+        m_size += size;
+        return at;
+    }
+    void grow(qsizetype size);
+    // Puts `text` into `bytes`, one per character; false when it holds a character that cannot
+    // stand in a field, each put as "?": `firstBad` then tells the first one's position.
+    static bool narrow(QStringView text, char* bytes, qsizetype& firstBad);
     void noteBadCharacter(const QString& text, qsizetype i, bool control);
 
     QIODevice& m_device;
-    QByteArray m_pending;
+    // The pending bytes: m_size of them, in room for m_room.
+    std::unique_ptr<char[]> m_pending;
+    qsizetype m_size = 0;
+    qsizetype m_room = 0;
     QString m_badCharacter;
     QString m_badText;
     bool m_badIsControl = false;

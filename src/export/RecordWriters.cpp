@@ -7,46 +7,57 @@
 #include "platform/Dates.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 using Module1::CampoAN;
-using Module1::CampoNUnoposiz;
 using Module1::CampoNUposiz;
+using Module1::fitAN;
+using Module1::fitNUnoposiz;
+using Module1::fitNUposiz;
 using platform::Database;
 using platform::RecordSet;
 using telematic::DayRow;
 using telematic::PlaceLookup;
+using telematic::PlaceRow;
 using telematic::RecordStream;
 
 namespace telematic {
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-int number(const QString& text, qsizetype from, qsizetype length)
+int number(const char* digits, int length)
 {
     int value = 0;
-    for (qsizetype i = from; i < from + length; ++i)
-        value = value * 10 + (text.at(i).unicode() - u'0');
+    for (int i = 0; i < length; ++i)
+        value = value * 10 + (digits[i] - '0');
     return value;
 }
 
-// The archive stores a day as "yyyy-MM-dd": such a text is read here directly; any other goes
-// through the record set's own reading of a date column, whose result this agrees with.
+// The stored form is read directly; any other goes through the record set's own reading of a
+// date column, whose result storedDay agrees with.
 QDate storedDate(const RecordSet& rows, const QString& text)
 {
-    const bool canonical = text.size() == 10 && text.at(4) == QLatin1Char('-')
-        && text.at(7) == QLatin1Char('-') && isAsciiDigit(text.at(0)) && isAsciiDigit(text.at(1))
-        && isAsciiDigit(text.at(2)) && isAsciiDigit(text.at(3)) && isAsciiDigit(text.at(5))
-        && isAsciiDigit(text.at(6)) && isAsciiDigit(text.at(8)) && isAsciiDigit(text.at(9));
-    if (canonical)
-        return QDate(number(text, 0, 4), number(text, 5, 2), number(text, 8, 2));
+    if (const std::optional<QDate> day = storedDay(text.toUtf8()))
+        return *day;
     return rows.fieldDate(u"Data"_s);
 }
 
 } // namespace
+
+std::optional<QDate> storedDay(QByteArrayView utf8)
+{
+    const char* t = utf8.data();
+    const bool canonical = utf8.size() == 10 && t[4] == '-' && t[7] == '-' && isAsciiDigit(t[0])
+        && isAsciiDigit(t[1]) && isAsciiDigit(t[2]) && isAsciiDigit(t[3]) && isAsciiDigit(t[5])
+        && isAsciiDigit(t[6]) && isAsciiDigit(t[8]) && isAsciiDigit(t[9]);
+    if (!canonical)
+        return std::nullopt;
+    return QDate(number(t, 4), number(t + 5, 2), number(t + 8, 2));
+}
 
 std::vector<DayRow> readDayRows(RecordSet& rows)
 {
@@ -58,15 +69,50 @@ std::vector<DayRow> readDayRows(RecordSet& rows)
         day.DataText = rows.fieldText(u"Data"_s);
         day.Data = storedDate(rows, day.DataText);
         day.Assenza = rows.fieldText(u"Assenza"_s) == QLatin1String("True");
-        day.ImpVV = rows.fieldText(u"ImpVV"_s);
-        day.Imp04 = rows.fieldText(u"Imp04"_s);
-        day.Imp10 = rows.fieldText(u"Imp10"_s);
-        day.Imp20 = rows.fieldText(u"Imp20"_s);
-        day.ImpNI = rows.fieldText(u"ImpNI"_s);
-        day.ImpES = rows.fieldText(u"ImpES"_s);
-        day.ImpRP = rows.fieldText(u"ImpRP"_s);
+        day.ImpVV = rows.fieldText(u"ImpVV"_s).toUtf8();
+        day.Imp04 = rows.fieldText(u"Imp04"_s).toUtf8();
+        day.Imp10 = rows.fieldText(u"Imp10"_s).toUtf8();
+        day.Imp20 = rows.fieldText(u"Imp20"_s).toUtf8();
+        day.ImpNI = rows.fieldText(u"ImpNI"_s).toUtf8();
+        day.ImpES = rows.fieldText(u"ImpES"_s).toUtf8();
+        day.ImpRP = rows.fieldText(u"ImpRP"_s).toUtf8();
     }
     return days;
+}
+
+namespace {
+
+// PlaceRow's columns by name.
+struct PlaceColumn {
+    QString name;
+    QString PlaceRow::*text;
+};
+
+const std::array<PlaceColumn, 10>& placeColumns()
+{
+    static const std::array<PlaceColumn, 10> columns{{
+        {u"ProvCCIAA"_s, &PlaceRow::ProvCCIAA},
+        {u"NumREA"_s, &PlaceRow::NumREA},
+        {u"ProgrREA"_s, &PlaceRow::ProgrREA},
+        {u"AssIDREA"_s, &PlaceRow::AssIDREA},
+        {u"NumProvCCIAA"_s, &PlaceRow::NumProvCCIAA},
+        {u"Comune"_s, &PlaceRow::Comune},
+        {u"Prov"_s, &PlaceRow::Prov},
+        {u"Indirizzo"_s, &PlaceRow::Indirizzo},
+        {u"Eccez"_s, &PlaceRow::Eccez},
+        {u"Ventilaz"_s, &PlaceRow::Ventilaz},
+    }};
+    return columns;
+}
+
+} // namespace
+
+QString PlaceRow::fieldText(QStringView column) const
+{
+    for (const PlaceColumn& known : placeColumns())
+        if (column.compare(known.name, Qt::CaseInsensitive) == 0)
+            return this->*known.text;
+    return QString();
 }
 
 // The taxpayer id is matched as the decimal text that Luoghi.IDContrib holds, the place id as
@@ -76,29 +122,39 @@ PlaceLookup::PlaceLookup(Database& dbContrib)
 {
 }
 
-const RecordSet* PlaceLookup::find(qint64 idLuogo, qint64 idContrib)
+const PlaceRow* PlaceLookup::find(qint64 idLuogo, qint64 idContrib)
 {
     if (m_place && idLuogo == m_idLuogo && idContrib == m_idContrib)
-        return m_place.get();
-    m_place = m_query.select({QString::number(idContrib), idLuogo});
-    if (m_place && m_place->eof())
-        m_place.reset();
+        return &*m_place;
+    m_place.reset();
     m_idLuogo = idLuogo;
     m_idContrib = idContrib;
-    return m_place.get();
+    auto rows = m_query.read({QString::number(idContrib), idLuogo});
+    if (!rows || !rows->next())
+        return nullptr;
+    if (m_columns.empty())
+        for (const PlaceColumn& column : placeColumns())
+            m_columns.push_back(rows->column(column.name));
+    PlaceRow& place = m_place.emplace();
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i] >= 0)
+            place.*placeColumns()[i].text = rows->text(m_columns[i]);
+    return &place;
 }
 
-QString ordinaryRateCode(const QDate& day)
+QLatin1StringView ordinaryRate(const QDate& day)
 {
     static const QDate aliquota21(2011, 9, 17);
     static const QDate aliquota22(2013, 10, 1);
-    QString codice = u"20"_s;
+    QLatin1StringView codice = "20"_L1;
     if (day >= aliquota21)
-        codice = u"21"_s;
+        codice = "21"_L1;
     if (day >= aliquota22)
-        codice = u"22"_s;
+        codice = "22"_L1;
     return codice;
 }
+
+QString ordinaryRateCode(const QDate& day) { return ordinaryRate(day); }
 
 } // namespace telematic
 
@@ -121,13 +177,13 @@ void scriviChiusura(RecordStream& out)
 
 // Positions 2-46: the place's chamber of commerce data, in record 1 and in every head of
 // records 2 and 3. The REA digit tests for "True", unlike the two marks of record 1.
-void scriviDatiCamerali(const RecordSet& luogo, RecordStream& out)
+void scriviDatiCamerali(const PlaceRow& luogo, RecordStream& out)
 {
-    out.write(CampoAN(luogo.fieldText(u"ProvCCIAA"_s), 2));
-    out.write(CampoAN(luogo.fieldText(u"NumREA"_s), 9));
-    out.write(CampoNUposiz(luogo.fieldText(u"ProgrREA"_s), 3));
-    out.write(CampoNUposiz(luogo.fieldText(u"AssIDREA"_s) == kTrue ? u"0"_s : u"1"_s, 1));
-    out.write(CampoAN(luogo.fieldText(u"NumProvCCIAA"_s), 30));
+    out.write(fitAN(luogo.ProvCCIAA, 2));
+    out.write(fitAN(luogo.NumREA, 9));
+    out.write(fitNUposiz(luogo.ProgrREA, 3));
+    out.write(fitNUposiz(luogo.AssIDREA == kTrue ? u"0" : u"1", 1));
+    out.write(fitAN(luogo.NumProvCCIAA, 30));
 }
 
 Esito scriviRecordGenerale(QChar tipo, const RecordSet& record0, const RecordSet& contribuente,
@@ -143,12 +199,16 @@ Esito scriviRecordGenerale(QChar tipo, const RecordSet& record0, const RecordSet
     QString numeroIntermediario;
     const QString intermed = record0.fieldText(u"Intermed"_s);
     if (intermed != kInvioDiretto) {
-        const auto intermediario =
-            dbInterm.select(u"SELECT * FROM Intermediari WHERE CodFisc=?"_s, {intermed});
-        if (!intermediario || intermediario->eof())
+        auto intermediario =
+            dbInterm.read(u"SELECT * FROM Intermediari WHERE CodFisc=?"_s, {intermed});
+        if (!intermediario || !intermediario->next())
             return Esito::MancaIntermediario;
-        cfIntermediario = intermediario->fieldText(u"CodFisc"_s);
-        numeroIntermediario = intermediario->fieldText(u"Numero"_s);
+        const auto text = [&](QStringView column) {
+            const int i = intermediario->column(column);
+            return i < 0 ? QString() : intermediario->text(i);
+        };
+        cfIntermediario = text(u"CodFisc");
+        numeroIntermediario = text(u"Numero");
     }
 
     // Only an ordinary or a substitute sending covers a period: a month of the year.
@@ -197,23 +257,19 @@ Esito scriviRecordGenerale(QChar tipo, const RecordSet& record0, const RecordSet
 
 // The amount columns of a day row, in the order in which their entries follow its "AS" entry.
 struct ColonnaImporto {
-    QString DayRow::*importo;
-    QString codice;  // empty: the ordinary rate of the day
+    QByteArray DayRow::*importo;
+    QLatin1StringView codice;  // empty: the ordinary rate of the day
 };
 
-const std::array<ColonnaImporto, 7>& colonneImporti()
-{
-    static const std::array<ColonnaImporto, 7> colonne{{
-        {&DayRow::ImpVV, u"VV"_s},
-        {&DayRow::Imp04, u"04"_s},
-        {&DayRow::Imp10, u"10"_s},
-        {&DayRow::Imp20, QString()},
-        {&DayRow::ImpNI, u"NI"_s},
-        {&DayRow::ImpES, u"ES"_s},
-        {&DayRow::ImpRP, u"RP"_s},
-    }};
-    return colonne;
-}
+constexpr std::array<ColonnaImporto, 7> kColonneImporti{{
+    {&DayRow::ImpVV, "VV"_L1},
+    {&DayRow::Imp04, "04"_L1},
+    {&DayRow::Imp10, "10"_L1},
+    {&DayRow::Imp20, {}},
+    {&DayRow::ImpNI, "NI"_L1},
+    {&DayRow::ImpES, "ES"_L1},
+    {&DayRow::ImpRP, "RP"_L1},
+}};
 
 // Writes the records 2 or 3 of one place: heads, day entries, continuation records and tails.
 // Records 2 and 3 differ only in the type character and in the ventilation entry of records 3.
@@ -227,38 +283,40 @@ public:
 
     Esito scrivi(std::span<const DayRow> giorni)
     {
-        static const QString importoAssente = CampoNUnoposiz(QString(), 13);
-        static const QString voceVuota = CampoAN(QString(), 23);
-
         if (!scriviRectesta())
             return Esito::MancaLuogo;
         const bool ventilazione = m_tipo == QLatin1Char('3');
-        const auto colonne = std::span(colonneImporti()).subspan(ventilazione ? 0 : 1);
+        const auto colonne = std::span(kColonneImporti).subspan(ventilazione ? 0 : 1);
         int conta = 0;
         for (const DayRow& giorno : giorni) {
             if (const auto difetto = telematic::checkDay(giorno, ventilazione))
                 return difetto->kind == telematic::DayFault::Kind::Date ? Esito::DataNonValida
                                                                         : Esito::ImportoNonValido;
-            // Every entry of the day carries the same date field.
-            const QString data = CampoNUnoposiz(formattadata(giorno.Data), 8);
+            // Every entry of the day carries the same date field: the eight digits of a date
+            // that has passed its check.
+            char cifre[8];
+            formattadata(giorno.Data, cifre);
+            const QLatin1StringView data(cifre, 8);
 
             if (giorno.Assenza) {
-                if (!scriviVoce(conta, data, u"AS"_s, importoAssente))
+                if (!scriviVoce(conta, data, "AS"_L1, {}))  // no amount: 13 spaces
                     return Esito::MancaLuogo;
             }
             for (const ColonnaImporto& colonna : colonne) {  // records 2 carry no ventilation
-                const QString& importo = giorno.*colonna.importo;
+                const QByteArray& importo = giorno.*colonna.importo;
                 if (importo.isEmpty())
                     continue;  // blanks or a zero are amounts: only the empty text is none
-                const QString codice = colonna.codice.isEmpty()
-                    ? telematic::ordinaryRateCode(giorno.Data)
+                const QLatin1StringView codice = colonna.codice.isEmpty()
+                    ? telematic::ordinaryRate(giorno.Data)
                     : colonna.codice;
-                if (!scriviVoce(conta, data, codice, CampoNUnoposiz(importo, 13)))
+                // A checked amount is digits and perhaps a minus: its UTF-8 bytes are its
+                // ISO-8859-1 ones.
+                if (!scriviVoce(conta, data, codice, QLatin1StringView(importo)))
                     return Esito::MancaLuogo;
             }
         }
         for (; conta < kVociPerRecord; ++conta)
-            m_out.write(voceVuota);
+            m_out.write(fitAN(QStringView(), 23));
         scriviReccoda();
         return Esito::Scritto;
     }
@@ -267,17 +325,17 @@ private:
     // The head of a record: type and the place's chamber of commerce data.
     bool scriviRectesta()
     {
-        const RecordSet* luogo = m_luoghi.find(idLuogo2, id2);
+        const PlaceRow* luogo = m_luoghi.find(idLuogo2, id2);
         if (!luogo)
             return false;
-        m_out.write(CampoNUposiz(QString(m_tipo), 1));
+        m_out.write(fitNUposiz(QStringView(&m_tipo, 1), 1));
         scriviDatiCamerali(*luogo, m_out);
         return true;
     }
 
     void scriviReccoda()
     {
-        m_out.write(CampoAN(QString(), 26));
+        m_out.write(fitAN(QStringView(), 26));
         scriviChiusura(m_out);
     }
 
@@ -292,17 +350,35 @@ private:
         return scriviRectesta() ? 1 : 0;
     }
 
-    // One entry: the day's date field, the rate code and the amount field.
-    bool scriviVoce(int& conta, const QString& campoData, const QString& codice,
-                    const QString& campoImporto)
+    // One entry: the day's date field, the rate code and the amount field, written together.
+    // Each value here already has the width of its field or less (the eight digits of a checked
+    // date, a rate code, an amount checked to be of at most 13 characters), so fitting it to its
+    // field is placing it: the date and the amount right-aligned after spaces, the code left-
+    // aligned.
+    bool scriviVoce(int& conta, QLatin1StringView data, QLatin1StringView codice,
+                    QLatin1StringView importo)
     {
         conta = contrriga(conta + 1);
         if (conta == 0)
             return false;
-        m_out.write(campoData);
-        m_out.write(CampoAN(codice, 2));
-        m_out.write(campoImporto);
+        const auto campoData = fitNUnoposiz(data, 8);
+        const auto campoCodice = fitAN(codice, 2);
+        const auto campoImporto = fitNUnoposiz(importo, 13);
+        char voce[23];
+        std::memset(voce, ' ', sizeof voce);
+        place(voce, campoData);
+        place(voce + 8, campoCodice);
+        place(voce + 10, campoImporto);
+        m_out.write(QLatin1StringView(voce, sizeof voce));
         return true;
+    }
+
+    // A field's text at its place in `at`, whose fill is spaces already.
+    static void place(char* at, const Module1::Fitted<QLatin1StringView>& campo)
+    {
+        Q_ASSERT(campo.fill == u' ' && campo.size() <= 13);
+        if (!campo.text.isEmpty())
+            std::memcpy(at + campo.before, campo.text.data(), static_cast<size_t>(campo.text.size()));
     }
 
     const QChar m_tipo;
@@ -331,22 +407,20 @@ Esito scriviRecord9(const RecordSet& record0, const RecordSet& contribuente, int
 
 Esito scriviRecord1(qint64 idLuogo, qint64 idContrib, PlaceLookup& luoghi, RecordStream& out)
 {
-    const RecordSet* luogo = luoghi.find(idLuogo, idContrib);
+    const PlaceRow* luogo = luoghi.find(idLuogo, idContrib);
     if (!luogo)
         return Esito::MancaLuogo;
 
     // The exception and ventilation digits test for "False": any other text is a mark.
-    const auto cifraMarca = [&](const QString& colonna) {
-        return luogo->fieldText(colonna) == kFalse ? u"0"_s : u"1"_s;
-    };
-    out.write(CampoNUposiz(u"1"_s, 1));
+    const auto cifraMarca = [](const QString& marca) { return marca == kFalse ? u"0" : u"1"; };
+    out.write(fitNUposiz(u"1", 1));
     scriviDatiCamerali(*luogo, out);
-    out.write(CampoAN(luogo->fieldText(u"Comune"_s), 40));
-    out.write(CampoAN(luogo->fieldText(u"Prov"_s), 2));
-    out.write(CampoAN(luogo->fieldText(u"Indirizzo"_s), 35));
-    out.write(CampoNUposiz(cifraMarca(u"Eccez"_s), 1));
-    out.write(CampoNUposiz(cifraMarca(u"Ventilaz"_s), 1));
-    out.write(CampoAN(QString(), 1672));
+    out.write(fitAN(luogo->Comune, 40));
+    out.write(fitAN(luogo->Prov, 2));
+    out.write(fitAN(luogo->Indirizzo, 35));
+    out.write(fitNUposiz(cifraMarca(luogo->Eccez), 1));
+    out.write(fitNUposiz(cifraMarca(luogo->Ventilaz), 1));
+    out.write(fitAN(QStringView(), 1672));
     scriviChiusura(out);
     return Esito::Scritto;
 }

@@ -2,11 +2,14 @@
 
 #include "platform/Database.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
+#include <QLatin1StringView>
 #include <QString>
 #include <QtGlobal>
 
-#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,23 +23,48 @@ struct DayRow {
     QDate Data;            // the day; invalid when the stored value holds no date
     QString DataText;      // Data as stored, to name a day whose date is not valid
     bool Assenza = false;  // the stored Assenza is "True": no takings that day
-    // The amounts as stored, untouched.
-    QString ImpVV;
-    QString Imp04;
-    QString Imp10;
-    QString Imp20;
-    QString ImpNI;
-    QString ImpES;
-    QString ImpRP;
+    // The amounts as stored, untouched: their texts' UTF-8 bytes.
+    QByteArray ImpVV;
+    QByteArray Imp04;
+    QByteArray Imp10;
+    QByteArray Imp20;
+    QByteArray ImpNI;
+    QByteArray ImpES;
+    QByteArray ImpRP;
 };
 
 // The day rows of `rows` (Dettaglio columns, read by name), from its current row to its end,
 // where it leaves it.
 std::vector<DayRow> readDayRows(platform::RecordSet& rows);
 
+// The day a Data text of the archive's own form "yyyy-MM-dd" names, read directly (an invalid
+// date when it names none, such as 2013-02-29); nothing for a text of any other form, which is
+// read as the database reads a date column.
+std::optional<QDate> storedDay(QByteArrayView utf8);
+
 // The code of the ordinary VAT rate on a day: "20" until 16 September 2011, "21" until 30
-// September 2013, "22" from 1 October 2013.
+// September 2013, "22" from 1 October 2013. The same as a text of one byte per character.
 QString ordinaryRateCode(const QDate& day);
+QLatin1StringView ordinaryRate(const QDate& day);
+
+// A place's row of the taxpayer registry's Luoghi, as records 1, 2 and 3 read it: each column's
+// text (empty when the registry has no such column).
+struct PlaceRow {
+    QString ProvCCIAA;
+    QString NumREA;
+    QString ProgrREA;
+    QString AssIDREA;
+    QString NumProvCCIAA;
+    QString Comune;
+    QString Prov;
+    QString Indirizzo;
+    QString Eccez;
+    QString Ventilaz;
+
+    // A column by its name (compared without regard to case), for the messages that name a
+    // field; empty for any other name.
+    QString fieldText(QStringView column) const;
+};
 
 // The look-up of a place in the taxpayer registry for records 1, 2 and 3: the place's Luoghi
 // row by its ROWID and its taxpayer's id, prepared once for a whole export. Nothing writes the
@@ -48,13 +76,15 @@ public:
 
     // The place's row, or nullptr when the id no longer names a place of that taxpayer (or
     // the registry cannot be read). Valid until the next call.
-    const platform::RecordSet* find(qint64 idLuogo, qint64 idContrib);
+    const PlaceRow* find(qint64 idLuogo, qint64 idContrib);
 
 private:
     platform::PreparedQuery m_query;
+    // The position of each of PlaceRow's columns in the query's rows, found at its first row.
+    std::vector<int> m_columns;
     qint64 m_idLuogo = 0;
     qint64 m_idContrib = 0;
-    std::unique_ptr<platform::RecordSet> m_place;
+    std::optional<PlaceRow> m_place;
 };
 
 } // namespace telematic

@@ -349,7 +349,7 @@ bool Database::connect()
         m_errorMessage = QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN));
         return false;
     }
-    return open(SQLITE_OPEN_READWRITE);
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
 }
 
 bool Database::createDatabaseFile()
@@ -359,7 +359,7 @@ bool Database::createDatabaseFile()
         m_errorMessage = QStringLiteral("The file already exists.");
         return false;
     }
-    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 
 void Database::close()
@@ -592,6 +592,18 @@ int RowReader::column(QStringView name) const
 bool RowReader::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 bool RowReader::isInteger(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER; }
+
+bool RowReader::isText(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT; }
+
+// SQLite's own rule for a column's affinity, of which TEXT is the one that turns numbers into texts.
+bool RowReader::holdsNoNumbers(int column) const
+{
+    const char* declared = sqlite3_column_decltype(m_stmt, column);
+    if (!declared)
+        return false;  // an expression, not a table's column
+    const QByteArray type = QByteArray(declared).toUpper();
+    return !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
+}
 
 QByteArrayView RowReader::utf8(int column) const
 {

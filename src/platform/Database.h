@@ -99,6 +99,9 @@ private:
 // group of changes committed together is all-or-nothing, also when the process dies halfway.
 // Schema statements (CREATE ...) open no group of their own: outside a group they take effect
 // at once; within one (begun with `beginImmediate`, say) they go with it.
+//
+// A connection is used by one thread at a time (the program has but one), so SQLite is told not
+// to lock it at every call.
 class Database {
 public:
     Database() = default;
@@ -202,6 +205,13 @@ public:
     QDate date(int column) const;
     // Whether the value is stored as an integer (not as a text, a real, a blob or NULL).
     bool isInteger(int column) const;
+    // Whether the value is stored as a text (not as a number, a blob or NULL). Asked before the
+    // value is read: reading a blob as a text converts it where it stands.
+    bool isText(int column) const;
+    // Whether the column is a table's column declared as a text (its type names CHAR, CLOB or
+    // TEXT, and not INT): SQLite then stores every value in it as a text, a blob or NULL, never
+    // as a number.
+    bool holdsNoNumbers(int column) const;
     // The value's text as UTF-8 bytes, without a copy: valid until the next step.
     QByteArrayView utf8(int column) const;
 

@@ -36,8 +36,10 @@ TEST(Amount, IsAWholeNumberOfAtMostThirteenCharacters)
         {"\xd9\xa5", false},       // an Arabic-Indic five: a digit, but not 0-9
         {"\xef\xbc\x95", false},   // a full-width five
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(amounts::isValid(QString::fromUtf8(c.text)), c.valid) << '"' << c.text << '"';
+        EXPECT_EQ(amounts::isValid(QByteArrayView(c.text)), c.valid) << '"' << c.text << "\" as UTF-8";
+    }
 }
 
 } // namespace

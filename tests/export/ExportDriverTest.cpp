@@ -926,6 +926,33 @@ TEST_F(exportToAFile, FullDiskAtTheLastFlushLeavesTheEarlierFile)
     EXPECT_LT(steps.back().value, 100);
 }
 
+TEST_F(exportToAFile, FullDiskWhileWritingLeavesTheEarlierFile)
+{
+    // Forty places: 82 records (147,600 bytes), handed to the disk in pieces of 64 KiB as they
+    // fill. The disk takes 100,000 bytes: the second piece, full with the 73rd record (of the
+    // 36th place), does not go.
+    const qint64 firstPlace = addPlace(idContrib);
+    addArchivePlace(firstPlace, u"True"_s, u"False"_s, u"False"_s);
+    for (int p = 1; p < 40; ++p)
+        addArchivePlace(addPlace(idContrib), u"True"_s, u"False"_s, u"False"_s);
+    addHeader();
+    ASSERT_TRUE(writeFile(target, earlier));
+
+    ExportResult result;
+    {
+        FileSizeLimit limit(100000);
+        result = exportToFile(target);
+    }
+
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_TRUE(result.message.contains(u"«"_s + target + u"» non è riuscita"_s))
+        << result.message.toStdString();
+    EXPECT_EQ(contentOf(target), earlier);
+    EXPECT_EQ(filesIn(output.path()), QStringList{u"gennaio.grd00"_s});
+    EXPECT_NE(steps.back().status, kRecord9) << "stopped while the places were written";
+    EXPECT_LT(steps.back().value, 100);
+}
+
 TEST_F(exportDriver, DeviceThatRefusesTheWritesIsSaidSo)
 {
     addTwoPlaces();

@@ -100,4 +100,27 @@ TEST(exportFormattadata, AgreesWithTheShortDateOfEveryDay)
     }
 }
 
+TEST(exportFormattadata, DigitsOfADateValueFollowTheCalendarThroughEveryYearItCarries)
+{
+    // Every 37th day of the years the file carries, and every day around the end of February of
+    // each century (the leap years that are and are not).
+    std::vector<QDate> days;
+    for (QDate day(1000, 1, 1); day.year() <= 9999; day = day.addDays(37))
+        days.push_back(day);
+    for (int century = 1000; century <= 9900; century += 100)
+        for (QDate day(century, 2, 26); day <= QDate(century, 3, 2); day = day.addDays(1))
+            days.push_back(day);
+    days.push_back(QDate(9999, 12, 31));
+    for (const QDate& day : days) {
+        char digits[8];
+        ASSERT_TRUE(Module2::formattadata(day, digits)) << day.toString(Qt::ISODate).toStdString();
+        ASSERT_EQ(QLatin1StringView(digits, 8), day.toString(u"ddMMyyyy"_s))
+            << day.toString(Qt::ISODate).toStdString();
+    }
+    for (const QDate& day : {QDate(999, 12, 31), QDate(10000, 1, 1), QDate()}) {
+        char digits[8];
+        EXPECT_FALSE(Module2::formattadata(day, digits)) << day.toJulianDay();
+    }
+}
+
 } // namespace

@@ -463,6 +463,9 @@ TEST_F(DatabaseTest, RowReaderReadsEveryValueAsARecordSetDoes)
         ASSERT_FALSE(expected->eof());
         const QString code = rows->text(0);
         SCOPED_TRACE(code.toStdString());
+        // Asked before the value is read: reading a blob as a text converts it.
+        EXPECT_EQ(rows->isText(name), code == QStringLiteral("text") || code == QStringLiteral("neg")
+                                          || code == QStringLiteral("accent"));
         EXPECT_EQ(code, expected->fieldText(QStringLiteral("Code")));
         EXPECT_EQ(rows->text(name), expected->fieldText(QStringLiteral("Name")));
         EXPECT_EQ(rows->integer(name), expected->fieldInteger(QStringLiteral("Name")));
@@ -473,6 +476,41 @@ TEST_F(DatabaseTest, RowReaderReadsEveryValueAsARecordSetDoes)
     EXPECT_FALSE(rows->failed());
     EXPECT_EQ(count, 7);
     EXPECT_TRUE(expected->eof());
+}
+
+// A column declared as a text holds no numbers: SQLite turns a number written to it into its
+// text. The reader tells such columns by their declared type, as SQLite does.
+TEST_F(DatabaseTest, RowReaderTellsTheColumnsThatHoldNoNumbers)
+{
+    const struct {
+        const char* declared;
+        bool noNumbers;
+    } cases[] = {
+        {"TEXT", true},     {"varchar(10)", true}, {"CLOB", true},     {"NATIVE CHARACTER", true},
+        {"CHARINT", false}, {"DATE", false},       {"INTEGER", false}, {"REAL", false},
+        {"BLOB", false},    {"", false},
+    };
+    QStringList columns;
+    QStringList values;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        columns << QStringLiteral("C%1 %2").arg(i).arg(QString::fromLatin1(cases[i].declared));
+        values << QStringLiteral("12");
+    }
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE D (%1)").arg(columns.join(u", "))));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO D VALUES (%1)").arg(values.join(u", "))));
+    ASSERT_TRUE(db.commit());
+
+    auto rows = db.read(QStringLiteral("SELECT *, C0 || 'x' FROM D"));
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(rows->next());
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].declared);
+        EXPECT_EQ(rows->holdsNoNumbers(i), cases[i].noNumbers);
+        if (rows->holdsNoNumbers(i)) {
+            EXPECT_TRUE(rows->isText(i));  // the number 12 was stored as the text "12"
+        }
+    }
+    EXPECT_FALSE(rows->holdsNoNumbers(static_cast<int>(std::size(cases))));  // an expression
 }
 
 TEST_F(DatabaseTest, RowReaderReportsAStatementThatFailsToCompileOrToStep)

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "export/RecordWriters.h"
+#include "platform/Memory.h"
+
+#include <QByteArrayView>
+#include <QDate>
+
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+class Database;
+}
+
+namespace telematic {
+
+// The day rows (the archive's Dettaglio) of the places an export writes, read in one pass and
+// kept compactly: a small record per row and the row's texts as their UTF-8 bytes, side by
+// side, in big blocks. Rows of other places are passed over as they are read.
+//
+// A place's rows come in the order "ORDER BY Data, ROWID" gives them: by the stored Data, rows
+// of the same day in the order they were saved. They are grouped by the place id as read, so a
+// place id stored as a text in some rows and as a number in others is one place (SQL would sort
+// the two apart). The archive has no index: the rows are read in the table's own order and put
+// in order here, so no sort of the whole table is needed; only when a Data is not a plain text
+// (a number, a blob, no value, letters beyond ASCII) is the sorting left to SQLite, which alone
+// knows how it orders such values.
+class DaysByPlace {
+public:
+    // Reads the rows of the places `placeIds` (as the archive's Luoghi gives them). False when
+    // the table cannot be read: the connection holds the error.
+    bool read(platform::Database& archive, std::span<const qint64> placeIds);
+
+    // The rows of the place `idLuogo`, none for a place not read. Their texts are the ones
+    // stored; they, and the span, are valid until the next call.
+    std::span<const DayRow> of(qint64 idLuogo);
+
+    // How many rows are kept.
+    size_t size() const { return m_count; }
+
+private:
+    // A row as kept: this record, then its texts (Data, then the seven amounts: each a length
+    // and its bytes).
+    struct Row {
+        QDate Data;
+        quint32 place;  // the index of its place
+        quint32 size : 31;  // of its texts, in bytes
+        quint32 Assenza : 1;
+
+        const char* texts() const;
+        // The bytes a row of texts of `size` bytes takes, up to where the next row may begin.
+        static size_t footprint(size_t size);
+    };
+    struct Block {
+        platform::BigBlock bytes;
+        size_t size;
+        size_t used;
+    };
+    enum class Reading { Done, Failed, NeedsSqlOrder };
+
+    Reading collect(platform::Database& archive, bool sqlOrder);
+    // Room for `size` bytes at the end of the last block; `giveBack` returns what it did not need.
+    char* room(size_t size);
+    void giveBack(size_t size);
+    void putInOrder(bool sqlOrder);
+
+    std::unordered_map<qint64, quint32> m_placeOf;
+    // The rows as read, one after the other.
+    std::vector<Block> m_blocks;
+    size_t m_count = 0;
+    // The rows, place by place; place i's run begins at m_starts[i].
+    platform::BigBlock m_orderBlock;
+    std::span<const Row*> m_order;
+    std::vector<size_t> m_starts;
+    // The rows handed out by `of`, their texts in m_units.
+    std::vector<DayRow> m_days;
+    std::vector<char16_t> m_units;
+};
+
+} // namespace telematic
