@@ -121,6 +121,6 @@ void EditorFixture::typeCell(platform::ListBox* grid, int row, int column, const
         << "the cell holds " << grid->cell(row, column).toStdString();
 }
 
-void EditorFixture::closeBox(platform::Window* window) { testsupport::clickCloseBox(window); }
+bool EditorFixture::closeBox(platform::Window* window) { return testsupport::clickCloseBox(window); }
 
 } // namespace editortest

@@ -58,7 +58,8 @@ protected:
     // Types into one cell of the day grid and stores it with Return.
     static void typeCell(platform::ListBox* grid, int row, int column, const QString& text);
     // Closes a window with a click on its close box.
-    static void closeBox(platform::Window* window);
+    // True when the window closed: it is deleted soon after, so it is not to be touched again.
+    static bool closeBox(platform::Window* window);
 
     qint64 person = 0;
     qint64 roma = 0, milano = 0, torino = 0;

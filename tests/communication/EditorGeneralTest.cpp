@@ -106,8 +106,7 @@ TEST_F(EditorGeneralTest, AnIntermediaryBringsTheCommitmentAndDirectSendingClear
     choose(e->pmIntermed, 1);
     EXPECT_TRUE(e->pmImpegno->isEnabled());
     EXPECT_EQ(e->pmImpegno->listIndex(), -1);
-    closeBox(e);
-    EXPECT_FALSE(e->isClosed());
+    EXPECT_FALSE(closeBox(e));
     EXPECT_EQ(dialogs.messages, QStringList{u"Non è stato indicato il tipo dell'impegno!"_s});
 }
 
@@ -175,8 +174,7 @@ TEST_F(EditorGeneralTest, TheHeaderRowIsWrittenAtEachCloseAndReadBackByTheNextOp
     choose(e->pmIntermed, 2);
     choose(e->pmImpegno, 2);
     type(e->efDataImp, u"04102011"_s);
-    closeBox(e);
-    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     EXPECT_EQ(header(), QStringList{u"RSSMRA80A01H501U|%1|1|03/10/2011||9|2011|BNCGNN70B02F205X|2|04/10/2011"_s.arg(person)});
 
     // Opened again: the controls show what was stored; a direct sending closes with no commitment.
@@ -187,8 +185,7 @@ TEST_F(EditorGeneralTest, TheHeaderRowIsWrittenAtEachCloseAndReadBackByTheNextOp
     EXPECT_EQ(e->pmIntermed->text(), u"BNCGNN70B02F205X"_s);
     EXPECT_EQ(e->pmImpegno->listIndex(), 2);
     choose(e->pmIntermed, 0);
-    closeBox(e);
-    ASSERT_TRUE(e->isClosed());
+    ASSERT_TRUE(closeBox(e));
     EXPECT_EQ(header(), QStringList{u"RSSMRA80A01H501U|%1|1|03/10/2011||9|2011|Invio telematico diretto|-1|"_s.arg(person)});
 }
 
@@ -209,8 +206,7 @@ TEST_F(EditorGeneralTest, AHeaderRowThatCannotBeWrittenAsksBeforeTheEditorCloses
     EXPECT_FALSE(e->isClosed()) << "\"No\" keeps the editor open";
 
     dialogs.answerConfirm(true);
-    closeBox(e);
-    EXPECT_TRUE(e->isClosed());
+    EXPECT_TRUE(closeBox(e));
     EXPECT_EQ(header(), madeHeader());
 }
 
@@ -223,8 +219,7 @@ TEST_F(EditorGeneralTest, ATaxpayerRemovedWhileTheEditorIsOpenKeepsTheGeneralDat
     choose(e->pmImpegno, 1);
     type(e->efDataImp, u"02052012"_s);
     exec(contrib(), u"DELETE FROM Contribuenti WHERE ROWID=?"_s, {person});
-    closeBox(e);
-    EXPECT_TRUE(e->isClosed());
+    EXPECT_TRUE(closeBox(e));
     EXPECT_EQ(dialogs.messages,
               QStringList{u"Il contribuente RSSMRA80A01H501U non è più nell'archivio dei Contribuenti: i dati generali "
                           "della comunicazione sono stati salvati, ma la comunicazione non potrà essere esportata "
@@ -242,8 +237,7 @@ TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilA
         choose(e->pmIntermed, 2);
         choose(e->pmImpegno, 2);
         type(e->efDataImp, u"02052012"_s);
-        closeBox(e);
-        ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+        ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     }
     exec(interm(), u"DELETE FROM Intermediari WHERE CodFisc='BNCGNN70B02F205X'"_s);
     const QString told = u"L'intermediario BNCGNN70B02F205X di questa comunicazione non è più nell'archivio degli "
@@ -258,8 +252,7 @@ TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilA
     EXPECT_EQ(e->pmIntermed->listIndex(), -1);
     choose(e->pmTipo, 3);
     type(e->efProtSost, u"12345678901234567"_s);
-    closeBox(e);
-    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     EXPECT_EQ(header(archive(u"tenuto.arcqv"_s)),
               QStringList{u"RSSMRA80A01H501U|%1|3||12345678901234567|3|2012|BNCGNN70B02F205X|2|02/05/2012"_s.arg(person)});
 
@@ -269,8 +262,7 @@ TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilA
     ASSERT_TRUE(e);
     EXPECT_EQ(dialogs.messages, QStringList{told});
     choose(e->pmIntermed, 0);
-    closeBox(e);
-    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     EXPECT_EQ(header(archive(u"cambiato.arcqv"_s)),
               QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|Invio telematico diretto|-1|"_s.arg(person)});
 }
@@ -285,8 +277,7 @@ TEST_F(EditorGeneralTest, AHeaderRowHoldingTextsThatDoNotReadBackIsSavedAtClose)
     for (const auto& c : cases) {
         const QString file = archive(QString::fromLatin1(c.name) + u".arcqv"_s);
         Comunicazione* e = openEditor(file);
-        closeBox(e);
-        ASSERT_TRUE(e->isClosed()) << c.name;
+        ASSERT_TRUE(closeBox(e)) << c.name;
         {
             platform::Database raw(file);
             ASSERT_TRUE(raw.connect());
@@ -298,8 +289,7 @@ TEST_F(EditorGeneralTest, AHeaderRowHoldingTextsThatDoNotReadBackIsSavedAtClose)
         ASSERT_TRUE(e) << c.name;
         choose(e->pmTipo, 3);
         type(e->efProtSost, u"12345678901234567"_s);
-        closeBox(e);
-        EXPECT_TRUE(e->isClosed()) << c.name;
+        EXPECT_TRUE(closeBox(e)) << c.name;
         EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
         EXPECT_EQ(header(file), QStringList{u"RSSMRA80A01H501U|%1|3||12345678901234567|3|2012|Invio telematico "
                                             "diretto|0|"_s.arg(person)})

@@ -47,8 +47,7 @@ TEST_F(EditorRoadTest, TheDaysTypedInTwoPlacesReachTheArchiveAndTheThirdPlaceIsL
 
     // ROMA is left out, and the general data are fine as they are.
     clickBox(e->lbLuoghi, 0, 0);
-    closeBox(e);
-    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     EXPECT_TRUE(dialogs.saveQuestions.isEmpty());
 
     EXPECT_EQ(archiveRows(archive(), u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, DataOpz AS c3, Prot AS c4, "
@@ -89,8 +88,7 @@ TEST_F(EditorRoadTest, AnAmountTheFileCannotCarryIsNamedByTheExportMendedInTheEd
     ASSERT_EQ(e->lbLuoghi->listIndex(), 2);  // TORINO
     typeCell(grid, 0, 8, u"300"_s);
     click(e->PushButton1);
-    closeBox(e);
-    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     // Stored as an earlier version of the program let it be typed.
     {
         platform::Database db(archive());
@@ -134,8 +132,7 @@ TEST_F(EditorRoadTest, AnAmountTheFileCannotCarryIsNamedByTheExportMendedInTheEd
     typeCell(grid, 0, 8, u"300"_s);
     click(e->PushButton1);
     EXPECT_EQ(dialogs.messages.size(), 2);
-    closeBox(e);
-    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
 
     exportTo();
     EXPECT_EQ(dialogs.messages.value(2), u"Il file telematico è stato creato"_s);

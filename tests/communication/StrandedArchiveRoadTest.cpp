@@ -185,8 +185,7 @@ TEST_F(StrandedArchiveRoadTest, ACommunicationStoppedBeforeItsFirstCloseIsOpened
     choose(e->pmIntermed, 2);
     choose(e->pmImpegno, 2);
     type(e->efDataImp, u"10052012"_s);
-    closeBox(e);
-    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     EXPECT_EQ(header(file),
               QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|BNCGNN70B02F205X|2|10/05/2012"_s.arg(person)});
 
@@ -262,8 +261,7 @@ TEST_F(StrandedArchiveRoadTest, AnArchiveAnOlderBuildLeftWithoutItsHeaderIsTaken
     EXPECT_TRUE(e->lbLuoghi->cellCheck(0, 0));
     EXPECT_FALSE(e->lbLuoghi->cellCheck(1, 0));
     EXPECT_FALSE(e->lbLuoghi->cellCheck(2, 0));
-    closeBox(e);
-    ASSERT_TRUE(e->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
 
     exportTo(file, folder.file(u"vecchio"_s));
     EXPECT_EQ(dialogs.messages, QStringList{u"Il file telematico è stato creato"_s});

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -194,8 +195,7 @@ TEST_F(WholeRoadTest, FromTheRegistriesToTheTelematicFile)
     choose(editor->pmIntermed, 1);
     choose(editor->pmImpegno, 1);
     type(editor->efDataImp, u"10042013"_s);
-    closeBox(editor);
-    ASSERT_TRUE(editor->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closeBox(editor)) << dialogs.messages.join(u'\n').toStdString();
 
     // The export.
     ASSERT_TRUE(choose("ComunicazioniEsporta"));
@@ -224,42 +224,44 @@ TEST_F(WholeRoadTest, FromTheRegistriesToTheTelematicFileByKeysAlone)
     using testsupport::pressKeys;
     using testsupport::typeKeys;
     const auto focus = [] { return QApplication::focusWidget(); };
+    // A window closed by a key is deleted soon after: it is watched, never touched once gone.
+    const auto closed = [](const auto& window) { return !window || window->isClosed(); };
 
     // The about window stands in front at start, the keyboard on it; Return presses its "OK".
     // (The offscreen platform activates nothing by itself: here the test does what the desktop
     // does, there and when the about window has gone, handing the keyboard back to the frame.)
-    Info* about = Info::instance();
+    const QPointer<Info> about = Info::instance();
     about->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return about->isActiveWindow(); }, 1000));
     pressKey(Qt::Key_Return);
-    ASSERT_TRUE(about->isClosed());
+    ASSERT_TRUE(closed(about));
     QApplication::setActiveWindow(platform::Frame::instance());
 
     // The intermediary.
     pressKeys({Qt::ALT | Qt::Key_A, Qt::Key_I});
-    Intermediari* intermediaries = platform::openInstanceOf<Intermediari>();
+    const QPointer<Intermediari> intermediaries = platform::openInstanceOf<Intermediari>();
     ASSERT_TRUE(intermediaries);
     pressKey(Qt::Key_Tab);
     ASSERT_EQ(focus(), intermediaries->pbNuovo);
     pressKey(Qt::Key_Space);
-    SchedaIntermediari* intermediary = platform::openInstanceOf<SchedaIntermediari>();
+    const QPointer<SchedaIntermediari> intermediary = platform::openInstanceOf<SchedaIntermediari>();
     ASSERT_TRUE(intermediary);
     ASSERT_EQ(focus(), intermediary->efCodFisc);
     typeKeys(u"bncgnn70b02f205y"_s);
     pressKey(Qt::Key_Tab);
     typeKeys(u"12345"_s);
     pressKey(Qt::Key_Return);
-    ASSERT_TRUE(intermediary->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closed(intermediary)) << dialogs.messages.join(u'\n').toStdString();
     pressKey(Qt::CTRL | Qt::Key_F4);
-    ASSERT_TRUE(intermediaries->isClosed());
+    ASSERT_TRUE(closed(intermediaries));
 
     // The taxpayer, a company with a place under ventilation and a place with the exception mark;
     // Insert adds a place, Tab walks its text cells, the arrows and Space tick its boxes.
     pressKeys({Qt::ALT | Qt::Key_A, Qt::Key_C});
-    Contribuenti* taxpayers = platform::openInstanceOf<Contribuenti>();
+    const QPointer<Contribuenti> taxpayers = platform::openInstanceOf<Contribuenti>();
     ASSERT_TRUE(taxpayers);
     pressKeys({Qt::Key_Tab, Qt::Key_Space});
-    SchedaContribuenti* form = platform::openInstanceOf<SchedaContribuenti>();
+    const QPointer<SchedaContribuenti> form = platform::openInstanceOf<SchedaContribuenti>();
     ASSERT_TRUE(form);
     ASSERT_EQ(focus(), form->efCodFisc);
     typeKeys(u"12345678903"_s);
@@ -285,14 +287,14 @@ TEST_F(WholeRoadTest, FromTheRegistriesToTheTelematicFileByKeysAlone)
     EXPECT_TRUE(places->cellCheck(0, kVentilaz));
     EXPECT_TRUE(places->cellCheck(1, kEccez));
     pressKey(Qt::Key_Return);
-    ASSERT_TRUE(form->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closed(form)) << dialogs.messages.join(u'\n').toStdString();
     pressKey(Qt::CTRL | Qt::Key_F4);
-    ASSERT_TRUE(taxpayers->isClosed());
+    ASSERT_TRUE(closed(taxpayers));
 
     // A new communication for March 2013, named without its extension: the month by its arrows,
     // Return for "Salva".
     pressKeys({Qt::ALT | Qt::Key_A, Qt::Key_M, Qt::Key_N});
-    CreaComunicazione* nuova = platform::openInstanceOf<CreaComunicazione>();
+    const QPointer<CreaComunicazione> nuova = platform::openInstanceOf<CreaComunicazione>();
     ASSERT_TRUE(nuova);
     EXPECT_EQ(nuova->pmContrib1->text(), u"12345678903 - SUPERMERCATI ALFA SPA"_s);
     ASSERT_EQ(focus(), nuova->pmContrib1);
@@ -304,7 +306,7 @@ TEST_F(WholeRoadTest, FromTheRegistriesToTheTelematicFileByKeysAlone)
     ASSERT_TRUE(QFile::exists(archiveFile));
 
     // MILANO, selected as the editor opens: takings at 4 % and 21 % on the 1st, RP on the 31st.
-    Comunicazione* editor = platform::openInstanceOf<Comunicazione>();
+    const QPointer<Comunicazione> editor = platform::openInstanceOf<Comunicazione>();
     ASSERT_TRUE(editor);
     platform::ListBox* grid = editor->lbDettaglio;
     // The editor opens with the keyboard on its tabs; Tab goes on into the page.
@@ -351,11 +353,11 @@ TEST_F(WholeRoadTest, FromTheRegistriesToTheTelematicFileByKeysAlone)
     ASSERT_EQ(focus(), editor->efDataImp);
     typeKeys(u"10042013"_s);
     pressKey(Qt::CTRL | Qt::Key_F4);
-    ASSERT_TRUE(editor->isClosed()) << dialogs.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(closed(editor)) << dialogs.messages.join(u'\n').toStdString();
 
     // The export: "Sfoglia..." twice by Space, then "Esporta".
     pressKeys({Qt::ALT | Qt::Key_A, Qt::Key_M, Qt::Key_E});
-    Esporta* esporta = platform::openInstanceOf<Esporta>();
+    const QPointer<Esporta> esporta = platform::openInstanceOf<Esporta>();
     ASSERT_TRUE(esporta);
     dialogs.answerFile(archiveFile);
     ASSERT_EQ(focus(), esporta->efArchivio);
@@ -367,7 +369,7 @@ TEST_F(WholeRoadTest, FromTheRegistriesToTheTelematicFileByKeysAlone)
     ASSERT_EQ(focus(), esporta->pbEsporta);
     pressKey(Qt::Key_Space);
     EXPECT_EQ(dialogs.messages, QStringList{u"Il file telematico è stato creato"_s});
-    EXPECT_TRUE(esporta->isClosed());
+    EXPECT_TRUE(closed(esporta));
     EXPECT_EQ(dialogs.unexpected, 0);
 
     EXPECT_TRUE(exporttest::sameRecords(exporttest::contentOf(folder.file(u"alfa marzo.grd00"_s)),

@@ -146,8 +146,7 @@ TEST_F(WindowTest, EveryClickOnTheCloseBoxIsTakenAfterARefusalThatToldTheUserWhy
     }
     EXPECT_FALSE(sample->isClosed());
     Sample::refuse = false;
-    testsupport::clickCloseBox(sample);
-    EXPECT_TRUE(sample->isClosed());
+    EXPECT_TRUE(testsupport::clickCloseBox(sample));
 }
 
 TEST_F(WindowTest, ReturnAndEnterPressTheDefaultButtonAndEscapeTheCancelButton)

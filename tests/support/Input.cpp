@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
@@ -57,12 +58,12 @@ void typeKeys(const QString& text)
     }
 }
 
-void clickCloseBox(const platform::Window* window)
+bool clickCloseBox(const platform::Window* window)
 {
     QMdiSubWindow* frame = window->subWindow();
     if (!frame) {
         ADD_FAILURE() << "not a document window";
-        return;
+        return false;
     }
     // The close button where the style draws it in the title bar.
     QStyleOptionTitleBar bar;
@@ -75,10 +76,12 @@ void clickCloseBox(const platform::Window* window)
     const QRect box = frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, frame);
     if (box.isEmpty()) {
         ADD_FAILURE() << "the window has no close box";
-        return;
+        return false;
     }
+    const QPointer<const platform::Window> watched(window);
     QWidget* top = frame->window();
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, frame->mapTo(top, box.center()));
+    return !watched || watched->isClosed();
 }
 
 } // namespace testsupport

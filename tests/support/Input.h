@@ -30,6 +30,8 @@ void pressKeys(std::initializer_list<QKeyCombination> keys);
 void typeKeys(const QString& text);
 
 // Clicks the close box in the title bar of a document window.
-void clickCloseBox(const platform::Window* window);
+// True when the window has closed: a closed document window is deleted soon after, so the caller
+// must not touch it again.
+bool clickCloseBox(const platform::Window* window);
 
 } // namespace testsupport
