@@ -8,14 +8,12 @@
 // The number of places comes from the environment variable QUORVEL_BENCH_PLACES (100 when it is
 // not set) and is reported as the counter `places`.
 
+#include "BenchSupport.h"
 #include "app/App.h"
 #include "app/FileTypes1.h"
-#include "app/Info.h"
-#include "app/Startup.h"
 #include "communication/Archive.h"
 #include "communication/Comunicazione.h"
 #include "platform/Database.h"
-#include "platform/Dialogs.h"
 #include "platform/Frame.h"
 #include "platform/ListBox.h"
 
@@ -48,34 +46,6 @@ int placeCount()
     return ok && places > 0 ? places : 100;
 }
 
-// A dialog here would mean that the path measured is not the one meant (a failed write, a
-// question): it is counted, answered at once and the benchmark reports an error.
-class NoDialogs : public platform::DialogProvider {
-public:
-    int shown = 0;
-    void message(const QString&) override { ++shown; }
-    bool confirmCaution(const QString&) override
-    {
-        ++shown;
-        return false;
-    }
-    platform::SaveAnswer askToSave(const QString&) override
-    {
-        ++shown;
-        return platform::SaveAnswer::Cancel;
-    }
-    QString openFile(const platform::FileType&, const QString&) override
-    {
-        ++shown;
-        return {};
-    }
-    QString saveFile(const platform::FileType&, const QString&, const QString&) override
-    {
-        ++shown;
-        return {};
-    }
-};
-
 std::vector<communication::DayRow> fullMonth()
 {
     std::vector<communication::DayRow> days;
@@ -97,11 +67,7 @@ class Session {
 public:
     explicit Session(int count) : placeCount(count)
     {
-        QDir(m_dir.path()).mkpath(u"bin"_s);
-        platform::Dialogs::setProvider(&dialogs);
-        platform::Frame::setQuitEndsEventLoop(false);
-        Startup::start(platform::ProgramFolder(m_dir.filePath(u"bin"_s)));
-        Info::instance()->Close();
+        benchsupport::startProgram(m_dir.path(), dialogs);
 
         platform::Database& registry = *App::instance().dbContrib;
         registry.execute(u"INSERT INTO Contribuenti VALUES (?, '', '', '', '', '', '', 'ALFA COMMERCIO SRL', 'TORINO', 'TO')"_s,
@@ -147,11 +113,10 @@ public:
     ~Session()
     {
         editor->Close();
-        Startup::finish();
-        platform::Dialogs::setProvider(nullptr);
+        benchsupport::endProgram();
     }
 
-    NoDialogs dialogs;
+    benchsupport::NoDialogs dialogs;
     const int placeCount;
     QString archivePath;
     std::vector<qint64> places;

@@ -12,6 +12,7 @@
 //
 // The in-process benchmarks after it show where the time of the export goes between them.
 
+#include "Median.h"
 #include "communication/Archive.h"
 #include "export/ExportDriver.h"
 #include "platform/Database.h"
@@ -50,6 +51,8 @@ using namespace Qt::StringLiterals;
 using platform::Database;
 
 namespace {
+
+using benchsupport::median;
 
 constexpr int kDays = 31;
 const QString kContribFile = u"Contribuenti.rsd"_s;
@@ -273,13 +276,6 @@ double ownPeakMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The databases of each size, made once per run in a child of their own, so that this

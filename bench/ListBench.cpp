@@ -3,11 +3,9 @@
 // in the same run: the same rows read with the SQLite C API and a plain QTableWidget of the same
 // size filled after one setRowCount.
 
+#include "BenchSupport.h"
 #include "app/App.h"
-#include "app/Info.h"
-#include "app/Startup.h"
 #include "platform/Database.h"
-#include "platform/Dialogs.h"
 #include "platform/Frame.h"
 #include "platform/ListBox.h"
 #include "registries/Contribuenti.h"
@@ -31,34 +29,6 @@ namespace {
 constexpr int kTaxpayers = 100000;
 const QString kListQuery = u"SELECT CodFisc,Cognome,Nome,Denominazione from Contribuenti ORDER BY CodFisc"_s;
 
-// A dialog here would mean that the path measured is not the one meant: it is counted,
-// answered at once and the benchmark reports an error.
-class NoDialogs : public platform::DialogProvider {
-public:
-    int shown = 0;
-    void message(const QString&) override { ++shown; }
-    bool confirmCaution(const QString&) override
-    {
-        ++shown;
-        return false;
-    }
-    platform::SaveAnswer askToSave(const QString&) override
-    {
-        ++shown;
-        return platform::SaveAnswer::Cancel;
-    }
-    QString openFile(const platform::FileType&, const QString&) override
-    {
-        ++shown;
-        return {};
-    }
-    QString saveFile(const platform::FileType&, const QString&, const QString&) override
-    {
-        ++shown;
-        return {};
-    }
-};
-
 // Even rows: a person with a 16-character code; odd rows: a company with an 11-digit code.
 QString codeOf(int i)
 {
@@ -73,11 +43,7 @@ class Session {
 public:
     Session()
     {
-        QDir(m_dir.path()).mkpath(u"bin"_s);
-        platform::Dialogs::setProvider(&dialogs);
-        platform::Frame::setQuitEndsEventLoop(false);
-        Startup::start(platform::ProgramFolder(m_dir.filePath(u"bin"_s)));
-        Info::instance()->Close();
+        benchsupport::startProgram(m_dir.path(), dialogs);
 
         platform::Database& registry = *App::instance().dbContrib;
         registryPath = registry.databaseFile();
@@ -102,11 +68,10 @@ public:
     ~Session()
     {
         list->Close();
-        Startup::finish();
-        platform::Dialogs::setProvider(nullptr);
+        benchsupport::endProgram();
     }
 
-    NoDialogs dialogs;
+    benchsupport::NoDialogs dialogs;
     QString registryPath;
     Contribuenti* list = nullptr;
 

@@ -7,6 +7,8 @@
 // Needs an X display; under none, run it as
 //     xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/startup_bench
 
+#include "Median.h"
+
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
@@ -31,6 +33,8 @@
 extern char** environ;
 
 namespace {
+
+using benchsupport::median;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -194,13 +198,6 @@ double timeToFirstWindow(const fs::path& program, const fs::path& folder)
     if (!mapped)
         return -1;
     return std::chrono::duration<double>(*mapped - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Pairs of starts, the program's and the minimal one's, the first of each pair taking turns.
