@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>

@@ -11,7 +11,6 @@
 #include "registries/Contribuenti.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
