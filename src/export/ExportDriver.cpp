@@ -403,7 +403,7 @@ bool Export::refusedDay(const IncludedPlace& place, std::span<const DayRow> days
             continue;
         if (fault->kind == DayFault::Kind::Date)
             return refused(messages::dayWithoutDate(m_archivePath, name, fault->stored));
-        const QString caption = messages::amountCaption(fault->column, ordinaryRateCode(day.Data));
+        const QString caption = messages::amountCaption(fault->column, ordinaryRate(day.Data));
         return refused(messages::amountNotValid(
             caption, messages::ownerDay(platform::shortDate(day.Data), name), fault->stored));
     }

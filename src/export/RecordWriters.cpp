@@ -37,15 +37,6 @@ int number(const char* digits, int length)
     return value;
 }
 
-// The stored form is read directly; any other goes through the record set's own reading of a
-// date column, whose result storedDay agrees with.
-QDate storedDate(const RecordSet& rows, const QString& text)
-{
-    if (const std::optional<QDate> day = storedDay(text.toUtf8()))
-        return *day;
-    return rows.fieldDate(u"Data"_s);
-}
-
 } // namespace
 
 std::optional<QDate> storedDay(QByteArrayView utf8)
@@ -57,27 +48,6 @@ std::optional<QDate> storedDay(QByteArrayView utf8)
     if (!canonical)
         return std::nullopt;
     return QDate(number(t, 4), number(t + 5, 2), number(t + 8, 2));
-}
-
-std::vector<DayRow> readDayRows(RecordSet& rows)
-{
-    std::vector<DayRow> days;
-    days.reserve(static_cast<size_t>(rows.rowCount()));
-    for (; !rows.eof(); rows.moveNext()) {
-        DayRow& day = days.emplace_back();
-        day.idLuogo = rows.fieldInteger(u"idLuogo"_s);
-        day.DataText = rows.fieldText(u"Data"_s);
-        day.Data = storedDate(rows, day.DataText);
-        day.Assenza = rows.fieldText(u"Assenza"_s) == QLatin1String("True");
-        day.ImpVV = rows.fieldText(u"ImpVV"_s).toUtf8();
-        day.Imp04 = rows.fieldText(u"Imp04"_s).toUtf8();
-        day.Imp10 = rows.fieldText(u"Imp10"_s).toUtf8();
-        day.Imp20 = rows.fieldText(u"Imp20"_s).toUtf8();
-        day.ImpNI = rows.fieldText(u"ImpNI"_s).toUtf8();
-        day.ImpES = rows.fieldText(u"ImpES"_s).toUtf8();
-        day.ImpRP = rows.fieldText(u"ImpRP"_s).toUtf8();
-    }
-    return days;
 }
 
 namespace {
@@ -153,8 +123,6 @@ QLatin1StringView ordinaryRate(const QDate& day)
         codice = "22"_L1;
     return codice;
 }
-
-QString ordinaryRateCode(const QDate& day) { return ordinaryRate(day); }
 
 } // namespace telematic
 

@@ -33,18 +33,13 @@ struct DayRow {
     QByteArray ImpRP;
 };
 
-// The day rows of `rows` (Dettaglio columns, read by name), from its current row to its end,
-// where it leaves it.
-std::vector<DayRow> readDayRows(platform::RecordSet& rows);
-
 // The day a Data text of the archive's own form "yyyy-MM-dd" names, read directly (an invalid
 // date when it names none, such as 2013-02-29); nothing for a text of any other form, which is
 // read as the database reads a date column.
 std::optional<QDate> storedDay(QByteArrayView utf8);
 
 // The code of the ordinary VAT rate on a day: "20" until 16 September 2011, "21" until 30
-// September 2013, "22" from 1 October 2013. The same as a text of one byte per character.
-QString ordinaryRateCode(const QDate& day);
+// September 2013, "22" from 1 October 2013, as a text of one byte per character.
 QLatin1StringView ordinaryRate(const QDate& day);
 
 // A place's row of the taxpayer registry's Luoghi, as records 1, 2 and 3 read it: each column's

@@ -99,7 +99,7 @@ TEST_P(exportDaysInSqlOrder, AsSqlOrdersThem)
 
     auto sorted = db.archive().select(u"SELECT * FROM Dettaglio ORDER BY Data, ROWID"_s);
     ASSERT_TRUE(sorted);
-    const std::vector<DayRow> all = telematic::readDayRows(*sorted);
+    const std::vector<DayRow> all = exporttest::readDayRows(*sorted);
     for (const qint64 place : asked) {
         SCOPED_TRACE(place);
         std::vector<DayRow> expected;

@@ -12,6 +12,27 @@ using namespace Qt::StringLiterals;
 
 namespace exporttest {
 
+std::vector<telematic::DayRow> readDayRows(platform::RecordSet& rows)
+{
+    std::vector<telematic::DayRow> days;
+    days.reserve(static_cast<size_t>(rows.rowCount()));
+    for (; !rows.eof(); rows.moveNext()) {
+        telematic::DayRow& day = days.emplace_back();
+        day.idLuogo = rows.fieldInteger(QStringLiteral("idLuogo"));
+        day.DataText = rows.fieldText(QStringLiteral("Data"));
+        day.Data = telematic::storedDay(day.DataText.toUtf8()).value_or(rows.fieldDate(QStringLiteral("Data")));
+        day.Assenza = rows.fieldText(QStringLiteral("Assenza")) == QLatin1String("True");
+        day.ImpVV = rows.fieldText(QStringLiteral("ImpVV")).toUtf8();
+        day.Imp04 = rows.fieldText(QStringLiteral("Imp04")).toUtf8();
+        day.Imp10 = rows.fieldText(QStringLiteral("Imp10")).toUtf8();
+        day.Imp20 = rows.fieldText(QStringLiteral("Imp20")).toUtf8();
+        day.ImpNI = rows.fieldText(QStringLiteral("ImpNI")).toUtf8();
+        day.ImpES = rows.fieldText(QStringLiteral("ImpES")).toUtf8();
+        day.ImpRP = rows.fieldText(QStringLiteral("ImpRP")).toUtf8();
+    }
+    return days;
+}
+
 namespace {
 constexpr int kRecordLength = 1800;
 }

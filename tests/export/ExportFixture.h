@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/RecordWriters.h"
 #include "platform/Database.h"
 
 #include <QByteArray>
@@ -33,6 +34,12 @@ public:
 private:
     QByteArray m_bytes;
 };
+
+// The day rows of `rows` (Dettaglio columns, read by name), from its current row to its end,
+// where it leaves it: rows fed to the day writers straight from a fixture's archive. A date in
+// the archive's own form is read as the export reads it (telematic::storedDay), any other as
+// the record set reads a date column.
+std::vector<telematic::DayRow> readDayRows(platform::RecordSet& rows);
 
 // A file's bytes (none when it cannot be read); writing a file whole; the files of a folder,
 // hidden ones included (a leftover temporary file shows).

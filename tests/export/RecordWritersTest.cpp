@@ -32,7 +32,7 @@ protected:
     {
         auto days = db.days(idLuogo);
         EXPECT_TRUE(days);
-        const std::vector<telematic::DayRow> rows = telematic::readDayRows(*days);
+        const std::vector<telematic::DayRow> rows = exporttest::readDayRows(*days);
         EXPECT_TRUE(days->eof()) << "the day rows are read to their end";
         return type == '2' ? Module2::scriviRecord2(rows, idLuogo, idContrib, luoghi, out)
                            : Module2::scriviRecord3(rows, idLuogo, idContrib, luoghi, out);
@@ -441,7 +441,7 @@ TEST_F(exportWriters, DayRowsReadTheirDateAsTheRecordSetDoes)
                           {{u"idLuogo"_s, 1}, {u"Data"_s, text}, {u"Assenza"_s, u"True"_s}});
 
     auto rows = db.archive().select(u"SELECT * FROM Dettaglio ORDER BY ROWID"_s);
-    const std::vector<telematic::DayRow> days = telematic::readDayRows(*rows);
+    const std::vector<telematic::DayRow> days = exporttest::readDayRows(*rows);
     rows = db.archive().select(u"SELECT * FROM Dettaglio ORDER BY ROWID"_s);
     ASSERT_EQ(days.size(), std::size(stored));
     for (const telematic::DayRow& day : days) {
@@ -462,7 +462,7 @@ TEST_F(exportWriters, DayRowWithoutADateIsReported)
                       {{u"idLuogo"_s, idLuogo}, {u"Data"_s, u"not a date"_s}, {u"Imp04"_s, u"5"_s}});
 
     auto days = db.archive().select(u"SELECT * FROM Dettaglio WHERE idLuogo=? ORDER BY ROWID"_s, {idLuogo});
-    EXPECT_EQ(Module2::scriviRecord2(telematic::readDayRows(*days), idLuogo, idContrib, luoghi, out),
+    EXPECT_EQ(Module2::scriviRecord2(exporttest::readDayRows(*days), idLuogo, idContrib, luoghi, out),
               Esito::DataNonValida);
 }
 
@@ -503,7 +503,7 @@ TEST_F(exportWriters, DayRowTheFileCannotCarryIsReportedNotWritten)
         QBuffer device(&written);
         ASSERT_TRUE(device.open(QIODevice::WriteOnly));
         telematic::RecordStream stream(device);
-        const std::vector<telematic::DayRow> rows = telematic::readDayRows(*db.days(idLuogo));
+        const std::vector<telematic::DayRow> rows = exporttest::readDayRows(*db.days(idLuogo));
 
         const Esito esito = c.type == '2'
             ? Module2::scriviRecord2(rows, idLuogo, idContrib, luoghi, stream)
