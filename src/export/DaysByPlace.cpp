@@ -16,11 +16,7 @@ namespace telematic {
 namespace {
 
 // The texts of a row: Data, then the amounts in DayRow's order.
-constexpr int kTexts = 8;
-const std::array<QString, kTexts - 1> kAmountColumns = {
-    u"ImpVV"_s, u"Imp04"_s, u"Imp10"_s, u"Imp20"_s, u"ImpNI"_s, u"ImpES"_s, u"ImpRP"_s,
-};
-
+constexpr size_t kTexts = 1 + kAmountColumnCount;
 
 bool isAscii(QByteArrayView bytes)
 {
@@ -121,11 +117,11 @@ DaysByPlace::Reading DaysByPlace::collect(platform::Database& archive, bool sqlO
     const int idColumn = rows->column(u"idLuogo");
     const int dataColumn = rows->column(u"Data");
     const int assenzaColumn = rows->column(u"Assenza");
-    std::array<int, kTexts - 1> amountColumns;
-    std::array<bool, kTexts - 1> noNumbers;
-    for (size_t i = 0; i < amountColumns.size(); ++i) {
-        amountColumns[i] = rows->column(kAmountColumns[i]);
-        noNumbers[i] = amountColumns[i] >= 0 && rows->holdsNoNumbers(amountColumns[i]);
+    std::array<int, kAmountColumnCount> amountAt;
+    std::array<bool, kAmountColumnCount> noNumbers;
+    for (size_t i = 0; i < amountAt.size(); ++i) {
+        amountAt[i] = rows->column(amountColumns()[i].name);
+        noNumbers[i] = amountAt[i] >= 0 && rows->holdsNoNumbers(amountAt[i]);
     }
 
     if (!sqlOrder && dataColumn < 0)
@@ -170,11 +166,11 @@ DaysByPlace::Reading DaysByPlace::collect(platform::Database& archive, bool sqlO
         }
         // A column declared as a text (as the archive's amounts are) holds no number to ask
         // about: a text, a blob or no value reads as its bytes.
-        for (size_t i = 0; i < amountColumns.size(); ++i) {
+        for (size_t i = 0; i < amountAt.size(); ++i) {
             if (noNumbers[i])
-                texts[i + 1] = rows->utf8(amountColumns[i]);
+                texts[i + 1] = rows->utf8(amountAt[i]);
             else
-                textOf(amountColumns[i], i + 1);
+                textOf(amountAt[i], i + 1);
         }
 
         size_t size = 0;

@@ -2,8 +2,6 @@
 
 #include "common/Amount.h"
 
-#include <span>
-
 using namespace Qt::StringLiterals;
 
 namespace telematic {
@@ -42,22 +40,6 @@ bool isWritableDate(const QDate& date)
     return date.isValid() && date >= first && date <= last;
 }
 
-struct AmountColumn {
-    QString name;
-    QByteArray DayRow::*amount;
-};
-
-// The amount columns whose entries the records of a place carry, in their order: ImpVV first
-// for records 3, not at all for records 2.
-std::span<const AmountColumn> amountColumns(bool ventilation)
-{
-    static const AmountColumn columns[] = {
-        {u"ImpVV"_s, &DayRow::ImpVV}, {u"Imp04"_s, &DayRow::Imp04}, {u"Imp10"_s, &DayRow::Imp10},
-        {u"Imp20"_s, &DayRow::Imp20}, {u"ImpNI"_s, &DayRow::ImpNI}, {u"ImpES"_s, &DayRow::ImpES},
-        {u"ImpRP"_s, &DayRow::ImpRP}};
-    return std::span<const AmountColumn>(columns).subspan(ventilation ? 0 : 1);
-}
-
 } // namespace
 
 std::optional<HeaderFault> checkHeader(const QString& tipo, const QString& periodo,
@@ -76,7 +58,7 @@ std::optional<DayFault> checkDay(const DayRow& day, bool ventilation)
 {
     if (!isWritableDate(day.Data))
         return DayFault{DayFault::Kind::Date, u"Data"_s, day.DataText};
-    for (const AmountColumn& column : amountColumns(ventilation)) {
+    for (const AmountColumn& column : writtenAmountColumns(ventilation)) {
         const QByteArray& amount = day.*column.amount;
         if (!amount.isEmpty() && !amounts::isValid(QByteArrayView(amount)))
             return DayFault{DayFault::Kind::Amount, column.name, QString::fromUtf8(amount)};

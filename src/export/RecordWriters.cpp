@@ -112,6 +112,25 @@ const PlaceRow* PlaceLookup::find(qint64 idLuogo, qint64 idContrib)
     return &place;
 }
 
+const std::array<AmountColumn, kAmountColumnCount>& amountColumns()
+{
+    static const std::array<AmountColumn, kAmountColumnCount> columns{{
+        {u"ImpVV"_s, &DayRow::ImpVV, "VV"_L1},
+        {u"Imp04"_s, &DayRow::Imp04, "04"_L1},
+        {u"Imp10"_s, &DayRow::Imp10, "10"_L1},
+        {u"Imp20"_s, &DayRow::Imp20, {}},
+        {u"ImpNI"_s, &DayRow::ImpNI, "NI"_L1},
+        {u"ImpES"_s, &DayRow::ImpES, "ES"_L1},
+        {u"ImpRP"_s, &DayRow::ImpRP, "RP"_L1},
+    }};
+    return columns;
+}
+
+std::span<const AmountColumn> writtenAmountColumns(bool ventilation)
+{
+    return std::span(amountColumns()).subspan(ventilation ? 0 : 1);
+}
+
 QLatin1StringView ordinaryRate(const QDate& day)
 {
     static const QDate aliquota21(2011, 9, 17);
@@ -223,22 +242,6 @@ Esito scriviRecordGenerale(QChar tipo, const RecordSet& record0, const RecordSet
     return Esito::Scritto;
 }
 
-// The amount columns of a day row, in the order in which their entries follow its "AS" entry.
-struct ColonnaImporto {
-    QByteArray DayRow::*importo;
-    QLatin1StringView codice;  // empty: the ordinary rate of the day
-};
-
-constexpr std::array<ColonnaImporto, 7> kColonneImporti{{
-    {&DayRow::ImpVV, "VV"_L1},
-    {&DayRow::Imp04, "04"_L1},
-    {&DayRow::Imp10, "10"_L1},
-    {&DayRow::Imp20, {}},
-    {&DayRow::ImpNI, "NI"_L1},
-    {&DayRow::ImpES, "ES"_L1},
-    {&DayRow::ImpRP, "RP"_L1},
-}};
-
 // Writes the records 2 or 3 of one place: heads, day entries, continuation records and tails.
 // Records 2 and 3 differ only in the type character and in the ventilation entry of records 3.
 class ScrittoreGiorni {
@@ -254,7 +257,6 @@ public:
         if (!scriviRectesta())
             return Esito::MancaLuogo;
         const bool ventilazione = m_tipo == QLatin1Char('3');
-        const auto colonne = std::span(kColonneImporti).subspan(ventilazione ? 0 : 1);
         int conta = 0;
         for (const DayRow& giorno : giorni) {
             if (const auto difetto = telematic::checkDay(giorno, ventilazione))
@@ -270,13 +272,13 @@ public:
                 if (!scriviVoce(conta, data, "AS"_L1, {}))  // no amount: 13 spaces
                     return Esito::MancaLuogo;
             }
-            for (const ColonnaImporto& colonna : colonne) {  // records 2 carry no ventilation
-                const QByteArray& importo = giorno.*colonna.importo;
+            for (const telematic::AmountColumn& colonna : telematic::writtenAmountColumns(ventilazione)) {
+                const QByteArray& importo = giorno.*colonna.amount;
                 if (importo.isEmpty())
                     continue;  // blanks or a zero are amounts: only the empty text is none
-                const QLatin1StringView codice = colonna.codice.isEmpty()
+                const QLatin1StringView codice = colonna.code.isEmpty()
                     ? telematic::ordinaryRate(giorno.Data)
-                    : colonna.codice;
+                    : colonna.code;
                 // A checked amount is digits and perhaps a minus: its UTF-8 bytes are its
                 // ISO-8859-1 ones.
                 if (!scriviVoce(conta, data, codice, QLatin1StringView(importo)))

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -32,6 +33,21 @@ struct DayRow {
     QByteArray ImpES;
     QByteArray ImpRP;
 };
+
+// The amount columns of a day row (the archive's Dettaglio), in DayRow's order, which is also the
+// order of their entries after a day's "AS" entry: each column's name, where DayRow keeps it and
+// the rate code of its entries (empty for Imp20: the ordinary rate of the day). Records 2 carry
+// no ImpVV.
+struct AmountColumn {
+    QString name;
+    QByteArray DayRow::*amount;
+    QLatin1StringView code;
+};
+constexpr size_t kAmountColumnCount = 7;
+const std::array<AmountColumn, kAmountColumnCount>& amountColumns();
+// The columns whose entries the records of a place carry: all for records 3 (`ventilation`),
+// all but ImpVV for records 2.
+std::span<const AmountColumn> writtenAmountColumns(bool ventilation);
 
 // The day a Data text of the archive's own form "yyyy-MM-dd" names, read directly (an invalid
 // date when it names none, such as 2013-02-29); nothing for a text of any other form, which is
