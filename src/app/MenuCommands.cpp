@@ -5,16 +5,17 @@
 #include "app/Info.h"
 #include "app/MenuBar1.h"
 #include "communication/Archive.h"
+#include "communication/ArchiveCheck.h"
 #include "communication/Comunicazione.h"
 #include "communication/CreaComunicazione.h"
 #include "communication/Month.h"
 #include "export/Esporta.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
-
-#include <QDir>
 #include "registries/Contribuenti.h"
 #include "registries/Intermediari.h"
+
+#include <QDir>
 
 void App::AddMenuHandlers()
 {
@@ -70,9 +71,19 @@ bool App::ComunicazioniApri_Action()
         return false;
     // The editor takes the taxpayer and the period from the application object: read them from
     // the archive's header row first, through a connection of our own.
+    // Only for reading: an archive refused here is left exactly as it was. One that is damaged or
+    // was not written by this program is refused by name, as are registries the editor could
+    // not read.
     communication::Archive archive(file);
+    std::optional<communication::FileFault> fault = archive.openForReading();
+    if (!fault)
+        fault = communication::checkRegistries(*dbContrib, *dbInterm);
+    if (fault) {
+        platform::Dialogs::message(communication::faultMessage(*fault));
+        return false;
+    }
     std::optional<communication::StoredHeader> header;
-    if (!archive.open() || !archive.readHeader(header)) {
+    if (!archive.readHeader(header)) {
         platform::Dialogs::message(platform::databaseErrorText(archive.errorCode(), archive.errorMessage(), file));
         return false;
     }

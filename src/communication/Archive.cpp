@@ -80,6 +80,25 @@ bool Archive::open()
     return m_db.connect() || fail(m_db);
 }
 
+std::optional<FileFault> Archive::openForReading()
+{
+    m_db.close();
+    m_db.setDatabaseFile(m_path);
+    std::optional<FileFault> fault = openArchiveForReading(m_db);
+    if (!fault || fault->kind != FileFault::Kind::UnfinishedChange)
+        return fault;
+    // A connection that may write rolls the change back as it first reads the file.
+    m_db.close();
+    if (!m_db.connect()) {
+        fault->kind = FileFault::Kind::CannotOpen;
+        fault->code = m_db.errorCode();
+        fault->message = m_db.errorMessage();
+        return fault;
+    }
+    m_db.close();
+    return openArchiveForReading(m_db);
+}
+
 bool Archive::create(const platform::FileType& type, const TaxpayerRef& taxpayer, const GeneralData& data,
                      const std::vector<IncludedPlace>& places, platform::Database& registry)
 {
@@ -135,7 +154,7 @@ bool Archive::build(const QString& file, const platform::FileType& type, const T
 bool Archive::readHeader(std::optional<StoredHeader>& stored)
 {
     stored.reset();
-    auto rs = m_db.select(u"SELECT * from Record0"_s);
+    auto rs = m_db.select(u"SELECT * from Record0 LIMIT 1"_s);
     if (!rs)
         return fail(m_db);
     if (rs->eof())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "communication/ArchiveCheck.h"
 #include "platform/Database.h"
 
 #include <QByteArray>
@@ -75,6 +76,12 @@ public:
 
     // Opens an existing archive file (false: not a database, unreadable...).
     bool open();
+    // Opens an existing archive file for reading only and checks that it can be read whole, as
+    // the program reads it (see openArchiveForReading): the fault, or nothing. A change that a
+    // program stopped in the middle of writing is first undone, as SQLite undoes it for any
+    // connection that may write (the editor's, when it opens the archive): the archive is then
+    // as its last complete save left it. Open, for reading only, until `close`.
+    std::optional<FileFault> openForReading();
     // Makes the archive file whole: its three tables, its header row for `taxpayer` and `data`,
     // and `places` (as `rewritePlaces` stores them), stamped with the type's Mac codes. The file
     // is built under a temporary name in the same folder and takes its own name only once
@@ -86,7 +93,8 @@ public:
 
     // Reads the header row into `stored`, which stays empty when the archive has none (one made
     // by an older build that stopped before its first close). False when the table cannot be
-    // read (a file that is no archive).
+    // read (a file that is no archive). Only the first row is read: a file that has more is
+    // refused by openForReading.
     bool readHeader(std::optional<StoredHeader>& stored);
     // Writes the header row: inserted when there is none, else the first row rewritten, so the
     // table holds exactly one row also when another program writes the same archive at the same

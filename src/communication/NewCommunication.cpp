@@ -66,9 +66,18 @@ ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int 
     const QString file = QDir::toNativeSeparators(path);
     Archive archive(path);
     std::optional<StoredHeader> header;
-    if (!archive.open() || !archive.readHeader(header))
+    const std::optional<FileFault> fault = archive.openForReading();
+    const bool noArchive = fault
+        && (fault->kind == FileFault::Kind::CannotOpen || fault->kind == FileFault::Kind::NoTable
+            || fault->kind == FileFault::Kind::NotATable || fault->kind == FileFault::Kind::NoColumn);
+    if (noArchive || (!fault && !archive.readHeader(header)))
         return refused(ChosenFile::NotAnArchive,
                        u"Il file "_s + file + u" esiste già e non è un archivio di comunicazione di Quorvel"_s);
+    // An archive that is damaged, or that another program wrote, is named for what is wrong with it.
+    if (fault)
+        return {ChosenFile::NotAnArchive,
+                faultMessage(*fault) + u" Il file non viene né aperto né sovrascritto: scegliere un altro file."_s,
+                QString()};
     if (!header)
         return judgeArchiveWithoutHeader(archive, file, code, month, year, registry);
     archive.close();

@@ -1,5 +1,7 @@
 #include "export/DaysByPlace.h"
 
+#include "export/ExportChecks.h"
+
 #include "platform/Database.h"
 
 #include <QString>
@@ -90,6 +92,7 @@ void DaysByPlace::giveBack(size_t size) { m_blocks.back().used -= size; }
 bool DaysByPlace::read(platform::Database& archive, std::span<const qint64> placeIds)
 {
     m_placeOf.clear();
+    m_badPlaceId.reset();
     for (const qint64 id : placeIds)
         m_placeOf.try_emplace(id, static_cast<quint32>(m_placeOf.size()));
     // The table's own order first; SQLite's sort only when a Data asks for it.
@@ -134,7 +137,12 @@ DaysByPlace::Reading DaysByPlace::collect(platform::Database& archive, bool sqlO
     std::array<QByteArrayView, kTexts> texts;
     std::array<QByteArray, kTexts> converted;  // texts SQLite does not hold as they are read
     while (rows->next()) {
-        const qint64 idLuogo = idColumn < 0 ? 0 : rows->integer(idColumn);
+        const std::optional<qint64> id = idColumn < 0 ? 0 : rows->checkedInteger(idColumn);
+        if (!id) {
+            m_badPlaceId = rows->text(idColumn);
+            return Reading::Failed;
+        }
+        const qint64 idLuogo = *id;
         if (!haveLast || idLuogo != lastId) {
             const auto found = m_placeOf.find(idLuogo);
             if (found == m_placeOf.end())
@@ -239,6 +247,29 @@ void DaysByPlace::putInOrder(bool sqlOrder)
         if (!std::is_sorted(first, last, earlier))
             std::stable_sort(first, last, earlier);
     }
+}
+
+std::optional<DaysByPlace::MisplacedDay> DaysByPlace::misplacedDay(qint64 idLuogo, const QDate& first,
+                                                                   const QDate& last) const
+{
+    const auto found = m_placeOf.find(idLuogo);
+    if (found == m_placeOf.end() || m_starts.empty())
+        return std::nullopt;
+    const quint32 place = found->second;
+    // The days of the month met so far, one bit each: a month has at most 31.
+    quint32 met = 0;
+    for (size_t i = m_starts[place]; i < m_starts[place + 1]; ++i) {
+        const QDate day = m_order[i]->Data;
+        if (!isWritableDate(day))
+            continue;
+        if (day < first || day > last)
+            return MisplacedDay{day, false};
+        const quint32 bit = 1u << (day.day() - 1);
+        if (met & bit)
+            return MisplacedDay{day, true};
+        met |= bit;
+    }
+    return std::nullopt;
 }
 
 std::span<const DayRow> DaysByPlace::of(qint64 idLuogo)

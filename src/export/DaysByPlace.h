@@ -5,8 +5,10 @@
 
 #include <QByteArrayView>
 #include <QDate>
+#include <QString>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -31,8 +33,20 @@ namespace telematic {
 class DaysByPlace {
 public:
     // Reads the rows of the places `placeIds` (as the archive's Luoghi gives them). False when
-    // the table cannot be read: the connection holds the error.
+    // the table cannot be read: the connection holds the error; or when a row's place id is a
+    // number beyond the 64-bit range, which names no place: `badPlaceId` holds it as stored.
     bool read(platform::Database& archive, std::span<const qint64> placeIds);
+    const std::optional<QString>& badPlaceId() const { return m_badPlaceId; }
+
+    // A day of a place that no month's communication holds.
+    struct MisplacedDay {
+        QDate Data;
+        bool repeated = false;  // the day of the row before it again; else outside the month
+    };
+    // The first row of the place `idLuogo`, in date order, whose date lies outside `first` to
+    // `last` (days of one month) or is the date of an earlier row of the place. Rows without a
+    // date the file can carry are left to the day check (checkDay).
+    std::optional<MisplacedDay> misplacedDay(qint64 idLuogo, const QDate& first, const QDate& last) const;
 
     // The rows of the place `idLuogo`, none for a place not read. Their texts are the ones
     // stored; they, and the span, are valid until the next call.
@@ -68,6 +82,7 @@ private:
     void putInOrder(bool sqlOrder);
 
     std::unordered_map<qint64, quint32> m_placeOf;
+    std::optional<QString> m_badPlaceId;
     // The rows as read, one after the other.
     std::vector<Block> m_blocks;
     size_t m_count = 0;

@@ -32,15 +32,14 @@ bool isFourDigitYear(const QString& text)
     return true;
 }
 
-// A date the file's DDMMYYYY fields can carry: a valid date of a four-digit year.
+} // namespace
+
 bool isWritableDate(const QDate& date)
 {
     static const QDate first(1000, 1, 1);
     static const QDate last(9999, 12, 31);
     return date.isValid() && date >= first && date <= last;
 }
-
-} // namespace
 
 std::optional<HeaderFault> checkHeader(const QString& tipo, const QString& periodo,
                                        const QString& anno)

@@ -24,6 +24,9 @@ struct HeaderFault {
 std::optional<HeaderFault> checkHeader(const QString& tipo, const QString& periodo,
                                        const QString& anno);
 
+// A date the file's DDMMYYYY fields can carry: a valid date of a four-digit year.
+bool isWritableDate(const QDate& date);
+
 // What of one day row the file cannot carry: its date, or an amount (`column`, the archive's
 // column such as "ImpRP"; `stored`).
 struct DayFault {

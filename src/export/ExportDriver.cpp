@@ -1,5 +1,7 @@
 #include "export/ExportDriver.h"
 
+#include "communication/ArchiveCheck.h"
+#include "communication/Month.h"
 #include "export/DaysByPlace.h"
 #include "export/ExportChecks.h"
 #include "export/ExportMessages.h"
@@ -13,6 +15,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <span>
 #include <vector>
@@ -174,6 +177,36 @@ private:
         refuse(messages::refused(reason));
         return false;
     }
+    // A file that cannot be read as the program reads it. An archive that cannot be opened at
+    // all gives the database's own error, as an archive the editor cannot open does.
+    bool refusedFile(const communication::FileFault& fault)
+    {
+        if (fault.kind != communication::FileFault::Kind::CannotOpen)
+            return refused(communication::faultMessage(fault));
+        switch (fault.role) {
+        case communication::FileRole::Archive:
+            m_result.outcome = ExportResult::Outcome::DatabaseError;
+            m_result.databaseErrorCode = fault.code;
+            m_result.databaseErrorMessage = fault.message;
+            return false;
+        case communication::FileRole::TaxpayerRegistry:
+            return refused(messages::taxpayerRegistryUnreadable());
+        case communication::FileRole::IntermediaryRegistry:
+            break;
+        }
+        return refused(messages::intermediaryRegistryUnreadable());
+    }
+    // A value read as an integer that no integer column of the program's files holds.
+    bool refusedInteger(const QString& table, const QString& column, const QString& value)
+    {
+        communication::FileFault fault;
+        fault.kind = communication::FileFault::Kind::NotAnInteger;
+        fault.path = m_archivePath;
+        fault.table = table;
+        fault.column = column;
+        fault.value = value;
+        return refusedFile(fault);
+    }
     bool carriesPlaces() const { return m_tipo == 0 || m_tipo == 3; }
     void report(const QString& status, int value);
 
@@ -183,6 +216,9 @@ private:
                       std::span<const DayRow> days);
     // Refuses the export for the first day row of the place that fails its check.
     bool refusedDay(const IncludedPlace& place, std::span<const DayRow> days);
+    // Whether every day of the place lies in the communication's month, each once: else the
+    // export is refused, naming the place and the day.
+    bool daysInMonth(const IncludedPlace& place);
     bool badCharacterInGeneralData(const RecordStream& out);
     bool badCharacterInPlace(const RecordStream& out, size_t number);
     QString placeName(qint64 idLuogo);
@@ -204,6 +240,9 @@ private:
     std::unique_ptr<RecordSet> m_taxpayer;
     qint64 m_tipo = 0;
     qint64 m_idContrib = 0;
+    // The month the communication covers, its first and last day.
+    QDate m_firstDay;
+    QDate m_lastDay;
     std::vector<IncludedPlace> m_places;
     int m_withException = 0;
     // The day rows of the included places, by place and date.
@@ -214,25 +253,28 @@ bool Export::read()
 {
     if (!QFileInfo::exists(m_archivePath))
         return refused(messages::archiveMissing(m_archivePath));
-    m_archive.setDatabaseFile(m_archivePath);
-    if (!m_archive.connect()) {
-        m_result.outcome = ExportResult::Outcome::DatabaseError;
-        m_result.databaseErrorCode = m_archive.errorCode();
-        m_result.databaseErrorMessage = m_archive.errorMessage();
-        return false;
-    }
+    // SQLite's integrity check reads the whole file, as long as the export's own reading: it
+    // runs beside it, on a connection of its own, and the export goes on to write only once it
+    // has found the file whole.
+    std::future<std::optional<communication::FileFault>> integrity =
+        std::async(std::launch::async, communication::checkArchiveIntegrity, m_archivePath);
 
+    // For reading only, in one read transaction: the archive is read as one state, each table
+    // once, and nothing of it changes (no index is added to the user's file: the day rows are put
+    // in order as read).
+    m_archive.setDatabaseFile(m_archivePath);
+    if (const auto fault = communication::openArchiveForReading(m_archive, communication::Integrity::LeaveToCaller))
+        return refusedFile(*fault);
+    platform::TransactionGuard reading(m_archive);
     // Each table is read once, front to back: a few pages of cache serve, where SQLite's default
     // 2 MB would only take memory (and the time to map it). A setting of this connection alone,
     // not stored in the archive; should it not take, the export reads the same.
     m_archive.execute(u"PRAGMA cache_size = -256"_s);
-    // One read transaction: the archive is read as one state, each table once, and never
-    // written (no index is added to the user's file: the day rows are put in order as read).
-    if (!m_archive.execute(u"BEGIN"_s))
-        return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Whole));
-    platform::TransactionGuard reading(m_archive);
+    if (const auto fault = communication::checkRegistries(m_dbContrib, m_dbInterm))
+        return refusedFile(*fault);
 
-    m_header = m_archive.select(u"SELECT * from Record0"_s);
+    // The check of the archive found one header row at most.
+    m_header = m_archive.select(u"SELECT * from Record0 LIMIT 1"_s);
     if (!m_header)
         return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Header));
     if (m_header->eof())
@@ -243,8 +285,12 @@ bool Export::read()
                                        m_header->fieldText(u"Periodo"_s),
                                        m_header->fieldText(u"Anno"_s)))
         return refused(messages::headerValueNotValid(m_archivePath, fault->value, fault->stored));
+    // Integers within their range, as the check of the archive found them.
     m_tipo = m_header->fieldInteger(u"Tipo"_s);
     m_idContrib = m_header->fieldInteger(u"IdContrib"_s);
+    m_firstDay = QDate(static_cast<int>(m_header->fieldInteger(u"Anno"_s)),
+                       static_cast<int>(m_header->fieldInteger(u"Periodo"_s)) + 1, 1);
+    m_lastDay = m_firstDay.addMonths(1).addDays(-1);
 
     m_taxpayer = m_dbContrib.select(u"SELECT * FROM Contribuenti WHERE CodFisc=?"_s,
                                     {*m_result.contrib});
@@ -264,7 +310,10 @@ bool Export::read()
         const int eccez = luoghi->column(u"Eccez");
         const auto text = [&](int column) { return column < 0 ? QString() : luoghi->text(column); };
         while (luoghi->next()) {
-            m_places.push_back({idLuogo < 0 ? 0 : luoghi->integer(idLuogo), text(ventilaz)});
+            const std::optional<qint64> id = idLuogo < 0 ? 0 : luoghi->checkedInteger(idLuogo);
+            if (!id)
+                return refusedInteger(u"Luoghi"_s, u"idLuogo"_s, luoghi->text(idLuogo));
+            m_places.push_back({*id, text(ventilaz)});
             if (text(eccez) == kTrue)
                 ++m_withException;
         }
@@ -279,9 +328,15 @@ bool Export::read()
         ids.reserve(m_places.size());
         for (const IncludedPlace& place : m_places)
             ids.push_back(place.idLuogo);
-        if (!m_days.read(m_archive, ids))
+        if (!m_days.read(m_archive, ids)) {
+            if (const std::optional<QString>& bad = m_days.badPlaceId())
+                return refusedInteger(u"Dettaglio"_s, u"idLuogo"_s, *bad);
             return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Days));
+        }
     }
+
+    if (const auto fault = integrity.get())
+        return refusedFile(*fault);
     return true;
 }
 
@@ -303,7 +358,8 @@ bool Export::write(QIODevice& device)
             const IncludedPlace& place = m_places[k];
             report(messages::writingRecord('1'), m_value);
             if (!writtenPlace(Module2::scriviRecord1(place.idLuogo, m_idContrib, m_luoghi, out),
-                              out, k, {}))
+                              out, k, {})
+                || !daysInMonth(place))
                 return false;
             const std::span<const DayRow> days = m_days.of(place.idLuogo);
             Esito esito;
@@ -353,6 +409,8 @@ bool Export::writtenGeneral(Esito esito, const RecordStream& out)
     case Esito::MancaIntermediario:
         return refused(messages::intermediaryMissing(m_archivePath,
                                                      m_header->fieldText(u"Intermed"_s)));
+    case Esito::IntermediariIlleggibili:
+        return refused(messages::intermediaryRegistryUnreadable());
     case Esito::MancaLuogo:
     case Esito::DataNonValida:
     case Esito::ImportoNonValido:
@@ -382,6 +440,7 @@ bool Export::writtenPlace(Esito esito, const RecordStream& out, size_t number,
     case Esito::MancaIntestazione:
     case Esito::MancaContribuente:
     case Esito::MancaIntermediario:
+    case Esito::IntermediariIlleggibili:
         break;  // not reported by records 1, 2 and 3
     }
     if (out.hasBadCharacter())
@@ -409,6 +468,19 @@ bool Export::refusedDay(const IncludedPlace& place, std::span<const DayRow> days
     }
     // Not reached: the writer stopped at a day row that fails this same check.
     return refused(messages::dayWithoutDate(m_archivePath, name, QString()));
+}
+
+bool Export::daysInMonth(const IncludedPlace& place)
+{
+    const auto misplaced = m_days.misplacedDay(place.idLuogo, m_firstDay, m_lastDay);
+    if (!misplaced)
+        return true;
+    const QString day = platform::shortDate(misplaced->Data);
+    if (misplaced->repeated)
+        return refused(messages::dayRepeated(m_archivePath, placeName(place.idLuogo), day));
+    const QString month = communication::monthNames().value(m_firstDay.month() - 1).toLower() + u' '
+        + QString::number(m_firstDay.year());
+    return refused(messages::dayOutsidePeriod(m_archivePath, placeName(place.idLuogo), day, month));
 }
 
 QString Export::placeName(qint64 idLuogo)

@@ -1,5 +1,7 @@
 #include "export/ExportMessages.h"
 
+#include "common/Quoted.h"
+
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -24,16 +26,6 @@ QString describeCharacter(const QString& character, bool control)
     if (unit == 0)
         return u"un carattere nullo"_s;
     return u"un carattere di controllo (codice %1)"_s.arg(static_cast<int>(unit));
-}
-
-// A text as it can be shown in a message: its control characters marked.
-QString shown(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result)
-        if (isControl(c))
-            c = u'¶';
-    return result;
 }
 
 } // namespace
@@ -98,7 +90,7 @@ QString headerValueNotValid(const QString& archivePath, HeaderValue which, const
         break;
     }
     const QString stored = value.isEmpty() ? u"non è indicato"_s
-                                           : u"è registrato come «%1»"_s.arg(shown(value));
+                                           : u"è registrato come %1"_s.arg(texts::quoted(value));
     return u"Nei dati generali dell'archivio «%1» %2 %3, mentre dovrebbe essere %4: aprire la "
            "comunicazione con «Apri...», correggerne i dati generali e chiuderla, poi "
            "esportarla."_s.arg(fileName(archivePath), what, stored, expected);
@@ -109,16 +101,21 @@ QString taxpayerRegistryUnreadable()
     return u"Non si riesce a leggere l'archivio dei contribuenti."_s;
 }
 
+QString intermediaryRegistryUnreadable()
+{
+    return u"Non si riesce a leggere l'archivio degli intermediari."_s;
+}
+
 QString taxpayerMissing(const QString& archivePath, const QString& codFisc)
 {
     return u"Il contribuente %2 dell'archivio «%1» non è più nell'archivio dei contribuenti."_s
-        .arg(fileName(archivePath), codFisc);
+        .arg(fileName(archivePath), texts::shortened(codFisc));
 }
 
 QString intermediaryMissing(const QString& archivePath, const QString& codFisc)
 {
     return u"L'intermediario %2 indicato nell'archivio «%1» non è più nell'archivio degli "
-           "intermediari."_s.arg(fileName(archivePath), codFisc);
+           "intermediari."_s.arg(fileName(archivePath), texts::shortened(codFisc));
 }
 
 QString placeMissing(const QString& archivePath, int number, const QString& codFisc)
@@ -126,7 +123,7 @@ QString placeMissing(const QString& archivePath, int number, const QString& codF
     return u"Il %2° luogo incluso nell'archivio «%1» non è più tra i luoghi del contribuente %3 "
            "nell'archivio dei contribuenti (forse la scheda del contribuente è stata salvata di "
            "nuovo): riaprire la comunicazione e controllarne i luoghi."_s
-        .arg(fileName(archivePath), QString::number(number), codFisc);
+        .arg(fileName(archivePath), QString::number(number), texts::shortened(codFisc));
 }
 
 QString dayWithoutDate(const QString& archivePath, const QString& place, const QString& dataText)
@@ -134,30 +131,45 @@ QString dayWithoutDate(const QString& archivePath, const QString& place, const Q
     if (dataText.isEmpty())
         return u"Nell'archivio «%1» il luogo di %2 ha un giorno senza data."_s
             .arg(fileName(archivePath), place);
-    return u"Nell'archivio «%1» il luogo di %2 ha un giorno con una data non valida («%3»)."_s
-        .arg(fileName(archivePath), place, shown(dataText));
+    return u"Nell'archivio «%1» il luogo di %2 ha un giorno con una data non valida (%3)."_s
+        .arg(fileName(archivePath), place, texts::quoted(dataText));
+}
+
+QString dayRepeated(const QString& archivePath, const QString& place, const QString& day)
+{
+    return u"Nell'archivio «%1» il luogo di %2 ha più volte il giorno %3, che un mese ha una volta "
+           "sola: l'archivio non è stato scritto da Quorvel o è danneggiato."_s
+        .arg(fileName(archivePath), place, day);
+}
+
+QString dayOutsidePeriod(const QString& archivePath, const QString& place, const QString& day,
+                         const QString& month)
+{
+    return u"Nell'archivio «%1» il luogo di %2 ha il giorno %3, che non è del mese della "
+           "comunicazione (%4): l'archivio non è stato scritto da Quorvel o è danneggiato."_s
+        .arg(fileName(archivePath), place, day, month);
 }
 
 QString amountNotValid(const QString& field, const QString& owner, const QString& amount)
 {
-    return u"Nel campo «%1» %2 c'è «%3», che il file telematico non può contenere come importo: "
+    return u"Nel campo «%1» %2 c'è %3, che il file telematico non può contenere come importo: "
            "un importo è un numero intero senza punti, virgole o spazi, con il segno meno davanti "
            "se negativo, di al massimo 13 caratteri. Correggerlo nella comunicazione."_s
-        .arg(field, owner, shown(amount));
+        .arg(field, owner, texts::quoted(amount));
 }
 
 QString badCharacter(const QString& field, const QString& owner, const QString& character,
                      bool control, const QString& text, const QString& remedy)
 {
-    return u"Nel campo «%1» %2 c'è %3 (nel testo «%4»), che il file telematico non può "
+    return u"Nel campo «%1» %2 c'è %3 (nel testo %4), che il file telematico non può "
            "contenere: %5."_s
-        .arg(field, owner, describeCharacter(character, control), shown(text), remedy);
+        .arg(field, owner, describeCharacter(character, control), texts::quoted(text), remedy);
 }
 
 QString badCharacter(const QString& character, bool control, const QString& text)
 {
-    return u"Nei dati da esportare c'è %1 (nel testo «%2»), che il file telematico non può "
-           "contenere."_s.arg(describeCharacter(character, control), shown(text));
+    return u"Nei dati da esportare c'è %1 (nel testo %2), che il file telematico non può "
+           "contenere."_s.arg(describeCharacter(character, control), texts::quoted(text));
 }
 
 const std::vector<Caption>& headerCaptions()
@@ -228,18 +240,21 @@ QString placeName(const QString& comune, const QString& indirizzo)
         for (QChar& c : part)
             if (isControl(c))
                 c = u' ';
-        part = part.simplified();
+        part = texts::shortened(part.simplified());
         if (!part.isEmpty())
             parts << part;
     }
     return parts.join(u", "_s);
 }
 
-QString ownerTaxpayer(const QString& codFisc) { return u"del contribuente %1"_s.arg(codFisc); }
+QString ownerTaxpayer(const QString& codFisc)
+{
+    return u"del contribuente %1"_s.arg(texts::shortened(codFisc));
+}
 
 QString ownerIntermediary(const QString& codFisc)
 {
-    return u"dell'intermediario %1"_s.arg(codFisc);
+    return u"dell'intermediario %1"_s.arg(texts::shortened(codFisc));
 }
 
 QString ownerGeneralData(const QString& archivePath)

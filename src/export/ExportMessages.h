@@ -23,6 +23,7 @@ QString headerValueNotValid(const QString& archivePath, HeaderValue which, const
 
 // The registries.
 QString taxpayerRegistryUnreadable();
+QString intermediaryRegistryUnreadable();
 QString taxpayerMissing(const QString& archivePath, const QString& codFisc);
 QString intermediaryMissing(const QString& archivePath, const QString& codFisc);
 // `number`: the place's position among the archive's included places, from 1.
@@ -31,6 +32,11 @@ QString placeMissing(const QString& archivePath, int number, const QString& codF
 // A place's days. `place` names the place (see `placeName`).
 // A day without a date, or whose date is none the file can carry (`dataText` as stored).
 QString dayWithoutDate(const QString& archivePath, const QString& place, const QString& dataText);
+// The day `day` (as the grid shows a day) comes twice among the days of the place.
+QString dayRepeated(const QString& archivePath, const QString& place, const QString& day);
+// The day `day` is not of the communication's month (`month`, e.g. "gennaio 2013").
+QString dayOutsidePeriod(const QString& archivePath, const QString& place, const QString& day,
+                         const QString& month);
 // An amount that is no whole number of at most 13 characters. `field` is its column's caption,
 // `owner` the day and place (see `ownerDay`), `amount` as stored.
 QString amountNotValid(const QString& field, const QString& owner, const QString& amount);

@@ -188,8 +188,10 @@ Esito scriviRecordGenerale(QChar tipo, const RecordSet& record0, const RecordSet
     if (intermed != kInvioDiretto) {
         auto intermediario =
             dbInterm.read(u"SELECT * FROM Intermediari WHERE CodFisc=?"_s, {intermed});
-        if (!intermediario || !intermediario->next())
-            return Esito::MancaIntermediario;
+        if (!intermediario)
+            return Esito::IntermediariIlleggibili;
+        if (!intermediario->next())
+            return intermediario->failed() ? Esito::IntermediariIlleggibili : Esito::MancaIntermediario;
         const auto text = [&](QStringView column) {
             const int i = intermediario->column(column);
             return i < 0 ? QString() : intermediario->text(i);

@@ -113,7 +113,7 @@ enum class Esito {
     MancaIntestazione,   // records 0 and 9: the archive has no header row
     MancaContribuente,   // records 0 and 9: the taxpayer is no longer in the registry
     MancaIntermediario,  // records 0 and 9: the intermediary of the archive is not in the registry
-                         // (or the registry could not be read)
+    IntermediariIlleggibili,  // records 0 and 9: the intermediary registry cannot be read
     MancaLuogo,          // records 1, 2 and 3: the place id no longer names a place of that
                          // taxpayer (or the registry could not be read)
     DataNonValida,       // records 2 and 3: a day row whose Data holds no date the file can

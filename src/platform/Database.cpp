@@ -1,10 +1,14 @@
 #include "platform/Database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -60,20 +64,70 @@ int bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 }
 
 // The number a text begins with, as SQLite itself reads a text as an integer: blanks first
-// are skipped, then an optional sign and the digits; 0 when there are none.
-qint64 leadingInteger(QStringView text)
+// are skipped, then an optional sign and the digits; 0 when there are none. Nothing when the
+// digits go beyond the 64-bit range.
+std::optional<qint64> leadingInteger(QStringView text)
 {
     text = text.trimmed();
     qsizetype end = 0;
     if (end < text.size() && (text[end] == QLatin1Char('-') || text[end] == QLatin1Char('+')))
         ++end;
-    while (end < text.size() && text[end].isDigit())
+    const qsizetype digits = end;
+    while (end < text.size() && text[end] >= QLatin1Char('0') && text[end] <= QLatin1Char('9'))
         ++end;
-    return text.left(end).toLongLong();
+    if (end == digits)
+        return 0;
+    bool ok = false;
+    const qint64 value = text.left(end).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
 }
 
-// A date column holds "yyyy-MM-dd" (a trailing time is ignored).
-QDate dateOf(const QString& text) { return QDate::fromString(text.trimmed().left(10), QStringLiteral("yyyy-MM-dd")); }
+// A real rounded to the nearest integer; nothing beyond the 64-bit range (or for no number).
+std::optional<qint64> roundedInteger(double value)
+{
+    // 2^63: the doubles below it, down to -2^63, round to a 64-bit integer.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(value >= -kLimit && value < kLimit))
+        return std::nullopt;
+    return std::llround(value);
+}
+
+// The integer of a value out of range, as SQLite reads it: held at the nearest end.
+qint64 heldInRange(std::optional<qint64> value, bool negative)
+{
+    if (value)
+        return *value;
+    return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+}
+
+bool isDigits(QStringView text, qsizetype from, qsizetype count)
+{
+    if (from + count > text.size())
+        return false;
+    for (qsizetype i = from; i < from + count; ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// Whether `text` is a time of day as SQLite writes one: "hh:mm", then perhaps ":ss", then
+// perhaps "." and one or more digits.
+bool isTimeOfDay(QStringView text)
+{
+    if (text.size() < 5 || !isDigits(text, 0, 2) || text[2] != QLatin1Char(':') || !isDigits(text, 3, 2))
+        return false;
+    if (text.mid(0, 2).toInt() > 23 || text.mid(3, 2).toInt() > 59)
+        return false;
+    if (text.size() == 5)
+        return true;
+    if (text[5] != QLatin1Char(':') || !isDigits(text, 6, 2) || text.mid(6, 2).toInt() > 59)
+        return false;
+    if (text.size() == 8)
+        return true;
+    return text[8] == QLatin1Char('.') && text.size() > 9 && isDigits(text, 9, text.size() - 9);
+}
 
 bool isDataChange(const QString& sql)
 {
@@ -165,15 +219,28 @@ QString RecordSet::fieldText(const QString& name) const
     return v.isValid() ? v.toString() : QString();
 }
 
+std::optional<qint64> RecordSet::fieldCheckedInteger(const QString& name) const
+{
+    const QVariant& v = value(name);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return leadingInteger(v.toString());
+    case QMetaType::Double:
+        return roundedInteger(v.toDouble());
+    default:
+        return v.toLongLong();
+    }
+}
+
 qint64 RecordSet::fieldInteger(const QString& name) const
 {
     const QVariant& v = value(name);
-    if (v.typeId() == QMetaType::QString)
-        return leadingInteger(v.toString());
-    return v.toLongLong();
+    const bool negative = v.typeId() == QMetaType::QString ? v.toString().trimmed().startsWith(u'-')
+                                                            : v.toDouble() < 0;
+    return heldInRange(fieldCheckedInteger(name), negative);
 }
 
-QDate RecordSet::fieldDate(const QString& name) const { return dateOf(fieldText(name)); }
+QDate RecordSet::fieldDate(const QString& name) const { return dateOfColumn(fieldText(name)); }
 
 void RecordSet::setField(const QString& name, const SqlValue& value)
 {
@@ -297,20 +364,25 @@ Database::~Database() { close(); }
 void Database::clearError()
 {
     m_errorCode = 0;
+    m_extendedErrorCode = 0;
     m_errorMessage.clear();
 }
 
 void Database::setError(int code)
 {
     m_errorCode = code;
+    m_extendedErrorCode = m_db ? sqlite3_extended_errcode(m_db) : code;
     m_errorMessage = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
 }
 
 void Database::setError(int code, const QString& message)
 {
     m_errorCode = code;
+    m_extendedErrorCode = code;
     m_errorMessage = message;
 }
+
+bool Database::changeLeftUnfinished() const { return m_extendedErrorCode == SQLITE_READONLY_ROLLBACK; }
 
 bool Database::open(int flags)
 {
@@ -350,6 +422,15 @@ bool Database::connect()
         return false;
     }
     return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+}
+
+bool Database::connectReadOnly()
+{
+    if (!QFileInfo::exists(m_path)) {
+        setError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+        return false;
+    }
+    return open(SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
 }
 
 bool Database::createDatabaseFile()
@@ -526,6 +607,119 @@ bool Database::endTransaction(const char* statement)
     return true;
 }
 
+std::vector<TableShape> Database::shapeOf(const QStringList& createStatements)
+{
+    std::vector<TableShape> shapes;
+    Database scratch(QStringLiteral(":memory:"));
+    if (!scratch.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX))
+        return shapes;
+    for (const QString& statement : createStatements)
+        scratch.execute(statement);
+    auto tables = scratch.read(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY ROWID"));
+    while (tables && tables->next()) {
+        TableShape shape{tables->text(0), {}};
+        auto columns = scratch.read(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {shape.table});
+        while (columns && columns->next())
+            shape.columns << columns->text(0);
+        shapes.push_back(std::move(shape));
+    }
+    return shapes;
+}
+
+bool Database::checkShape(const std::vector<TableShape>& tables, std::optional<ShapeFault>& fault)
+{
+    fault.reset();
+    for (const TableShape& table : tables) {
+        // SQLite takes a name without regard to the case of its ASCII letters, as NOCASE does.
+        auto found = read(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name=? COLLATE NOCASE"),
+                          {table.table});
+        if (!found)
+            return false;
+        QString type;
+        QString sql;
+        if (found->next()) {
+            type = found->text(0);
+            sql = found->text(1);
+        } else if (found->failed()) {
+            return false;
+        }
+        if (type.isEmpty()) {
+            fault = ShapeFault{ShapeFault::Kind::NoTable, table.table, QString()};
+            return true;
+        }
+        // A view or a virtual table reads through a query or a module of its own: nothing
+        // bounds what reading it does.
+        if (type != QLatin1String("table") || sql.simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
+            fault = ShapeFault{ShapeFault::Kind::NotATable, table.table, QString()};
+            return true;
+        }
+        auto columns = read(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.table});
+        if (!columns)
+            return false;
+        QStringList present;
+        while (columns->next())
+            present << columns->text(0);
+        if (columns->failed())
+            return false;
+        for (const QString& column : table.columns) {
+            if (!present.contains(column, Qt::CaseInsensitive)) {
+                fault = ShapeFault{ShapeFault::Kind::NoColumn, table.table, column};
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
+bool Database::quickCheck(QString& finding)
+{
+    finding.clear();
+    // The first finding is enough to refuse the file; looking for more only takes time.
+    auto rows = read(QStringLiteral("PRAGMA quick_check(1)"));
+    if (!rows)
+        return false;
+    if (rows->next()) {
+        const QString first = rows->text(0);
+        if (first != QLatin1String("ok"))
+            finding = first;
+    }
+    return !rows->failed();
+}
+
+std::optional<qint64> declaredDatabaseSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return std::nullopt;
+    const auto byte = [&header](int at) { return static_cast<quint32>(static_cast<unsigned char>(header[at])); };
+    const auto bigEndian4 = [&byte](int at) { return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3); };
+    // The page size, a power of two from 512 to 65536, the last written as 1.
+    const quint32 written = byte(16) << 8 | byte(17);
+    const qint64 pageSize = written == 1 ? 65536 : written;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return std::nullopt;
+    // The count of pages at 28 counts only when the change counter at 24 matches the one at 92
+    // that tells which change wrote it: a program that did not keep it leaves them apart.
+    const quint32 pages = bigEndian4(28);
+    if (pages == 0 || bigEndian4(24) != bigEndian4(92))
+        return std::nullopt;
+    return pageSize * static_cast<qint64>(pages);
+}
+
+QDate dateOfColumn(QStringView text)
+{
+    if (text.size() < 10 || !isDigits(text, 0, 4) || text[4] != QLatin1Char('-') || !isDigits(text, 5, 2)
+        || text[7] != QLatin1Char('-') || !isDigits(text, 8, 2))
+        return QDate();
+    if (text.size() > 10 && (text.size() == 11 || (text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T'))
+                             || !isTimeOfDay(text.mid(11))))
+        return QDate();
+    return QDate(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+}
+
 QString databaseErrorText(int code, const QString& message, const QString& file)
 {
     QString text = QStringLiteral("Database Error: ") + QString::number(code) + QStringLiteral("\n\n") + message;
@@ -624,13 +818,13 @@ QString RowReader::text(int column) const
     }
 }
 
-qint64 RowReader::integer(int column) const
+std::optional<qint64> RowReader::checkedInteger(int column) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_INTEGER:
         return sqlite3_column_int64(m_stmt, column);
     case SQLITE_FLOAT:
-        return qRound64(sqlite3_column_double(m_stmt, column));
+        return roundedInteger(sqlite3_column_double(m_stmt, column));
     case SQLITE_NULL:
         return 0;
     default:
@@ -638,7 +832,17 @@ qint64 RowReader::integer(int column) const
     }
 }
 
-QDate RowReader::date(int column) const { return dateOf(text(column)); }
+qint64 RowReader::integer(int column) const
+{
+    if (sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER)
+        return sqlite3_column_int64(m_stmt, column);
+    const bool negative = sqlite3_column_type(m_stmt, column) == SQLITE_FLOAT
+        ? sqlite3_column_double(m_stmt, column) < 0
+        : QString::fromUtf8(utf8(column)).trimmed().startsWith(u'-');
+    return heldInRange(checkedInteger(column), negative);
+}
+
+QDate RowReader::date(int column) const { return dateOfColumn(text(column)); }
 
 // --- PreparedQuery ----------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -37,8 +38,14 @@ public:
 
     bool hasField(const QString& name) const;
     QString fieldText(const QString& name) const;
+    // The field read as an integer, as SQLite reads one: a real rounded, a text by the number it
+    // begins with (0 when none), a number beyond the 64-bit range held at its nearest end.
     qint64 fieldInteger(const QString& name) const;
-    // A date column, written as "yyyy-MM-dd" (a trailing time is ignored); invalid when empty.
+    // The same, but nothing for a number beyond the 64-bit range (a real such as 1e300, a text
+    // of 40 digits): no integer column of a file the program wrote holds one.
+    std::optional<qint64> fieldCheckedInteger(const QString& name) const;
+    // A date column: "yyyy-MM-dd", or that followed by a time of day (see Database::dateOf);
+    // invalid when empty or of any other form.
     QDate fieldDate(const QString& name) const;
 
     // Changes a field of the current row; `update` writes the changed fields back to that row
@@ -74,6 +81,24 @@ private:
     // The current row as read, kept from its first edit until the edits are written.
     std::optional<std::vector<QVariant>> m_stored;
     int m_row = 0;
+};
+
+// A table as the program reads it: its name and the columns it reads.
+struct TableShape {
+    QString table;
+    QStringList columns;
+};
+
+// What a database lacks of the tables the program reads.
+struct ShapeFault {
+    enum class Kind {
+        NoTable,    // there is no table of that name
+        NotATable,  // the name is a view's, or a virtual table's, or an index's...
+        NoColumn,   // the table lacks `column`
+    };
+    Kind kind = Kind::NoTable;
+    QString table;
+    QString column;
 };
 
 // A row to insert: column names paired with their values, in order.
@@ -116,6 +141,12 @@ public:
     // Opens the existing file. A file that is not an SQLite database, or cannot be read,
     // is a failed open with the library's error code and message.
     bool connect();
+    // The same for reading only: nothing is ever written to the file, not even by SQLite itself
+    // (a read-write connection folds the changes a write-ahead log holds into the file, or rolls
+    // back a change cut short). A file in write-ahead-log mode is read with its log. A file
+    // holding a change cut short cannot be read so: the open fails and `changeLeftUnfinished`
+    // tells.
+    bool connectReadOnly();
     // Creates a new empty database file and opens it.
     bool createDatabaseFile();
     bool isOpen() const { return m_db != nullptr; }
@@ -144,6 +175,19 @@ public:
     bool error() const { return m_errorCode != 0; }
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
+    // Whether the last failure was a change that a program stopped in the middle of writing,
+    // which only a connection that may write can undo (its journal lies beside the file).
+    bool changeLeftUnfinished() const;
+
+    // The tables that `createStatements` (CREATE TABLE statements) make, each with its columns.
+    static std::vector<TableShape> shapeOf(const QStringList& createStatements);
+    // Sets `fault` to the first of `tables` that this database does not hold as a table with
+    // those columns (compared without regard to case), or to nothing. Only the schema is read,
+    // nothing of the tables. False when the schema cannot be read: the connection holds the error.
+    bool checkShape(const std::vector<TableShape>& tables, std::optional<ShapeFault>& fault);
+    // Runs SQLite's quick integrity check of the whole file: `finding` is its first finding, or
+    // empty when it finds the file whole. False when the check cannot run.
+    bool quickCheck(QString& finding);
 
 private:
     friend class RecordSet;
@@ -166,6 +210,7 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     int m_errorCode = 0;
+    int m_extendedErrorCode = 0;
     QString m_errorMessage;
 };
 
@@ -198,10 +243,12 @@ public:
     int column(QStringView name) const;
 
     // The values of the current row, by position. Each reads as the same value of a
-    // RecordSet does: `text` as fieldText, `integer` as fieldInteger, `date` as fieldDate.
+    // RecordSet does: `text` as fieldText, `integer` as fieldInteger, `checkedInteger` as
+    // fieldCheckedInteger, `date` as fieldDate.
     bool isNull(int column) const;
     QString text(int column) const;
     qint64 integer(int column) const;
+    std::optional<qint64> checkedInteger(int column) const;
     QDate date(int column) const;
     // Whether the value is stored as an integer (not as a text, a real, a blob or NULL).
     bool isInteger(int column) const;
@@ -253,6 +300,17 @@ private:
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
 };
+
+// The size in bytes that the header of the SQLite database file at `path` declares, the number
+// of its pages times their size; nothing when the header declares none that SQLite would trust
+// (a file too short to hold one, one that is no database, one written by a program that does not
+// keep the count).
+std::optional<qint64> declaredDatabaseSize(const QString& path);
+
+// The day a date column holds: "yyyy-MM-dd", or that followed by a blank or "T" and a time of day
+// "hh:mm", "hh:mm:ss" or "hh:mm:ss.fff..." (as SQLite's own date functions write one), nothing
+// before or after it. Invalid for anything else, "2012-02-10xyz" and " 2012-02-10" included.
+QDate dateOfColumn(QStringView text);
 
 // The text of the database error box: "Database Error: ", the connection's error code in
 // decimal, two line ends and its error message; when a file is given, two more line ends and

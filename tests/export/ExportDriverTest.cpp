@@ -611,8 +611,8 @@ const RefusalCase kRefusalCases[] = {
      std::nullopt},
     {"FileWithoutTheDayTable",
      [](exportRefusals& t) { t.db.archive().execute(u"DROP TABLE Dettaglio"_s); },
-     {u"«prova.arcqv»"_s, u"non è un archivio di Quorvel"_s, u"i giorni"_s},
-     kAlfa},
+     {u"«prova.arcqv»"_s, u"non ha la tabella «Dettaglio»"_s, u"non è un archivio di Quorvel"_s},
+     std::nullopt},
     {"NoHeaderRowYet",
      [](exportRefusals& t) {
          t.db.archive().execute(u"DELETE FROM Record0"_s);

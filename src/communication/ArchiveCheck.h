@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Whether a file can be read as what the program takes it for: a communication archive, or one
+// of the two registries. Archives travel: they are copied, cut short by a copy broken off, opened
+// by other programs. What is read from one that is damaged, or was not written by this program,
+// would be exported as if it were whole; such a file is refused by name instead. Reads only.
+namespace communication {
+
+// Which of the program's files a fault is about.
+enum class FileRole { Archive, TaxpayerRegistry, IntermediaryRegistry };
+
+// Why a file cannot be read as the program reads it.
+struct FileFault {
+    enum class Kind {
+        CannotOpen,        // the database cannot be opened or read: its `code` and `message`
+        UnfinishedChange,  // a change was cut short in the middle: only a connection that may
+                           // write can undo it, as "Apri..." does
+        CutShort,          // the file has `size` bytes, its header declares `declared`
+        Damaged,           // SQLite's quick integrity check says `finding`
+        NoTable,           // there is no table `table`
+        NotATable,         // `table` names something else than a table (a view, say)
+        NoColumn,          // the table `table` has no column `column`
+        HeaderRows,        // the archive has more than one header row
+        NotAnInteger,      // `table`.`column` holds `value`, which no integer column of the
+                           // program's files holds (a number beyond the range it is read into)
+    };
+    Kind kind = Kind::CannotOpen;
+    FileRole role = FileRole::Archive;
+    QString path;
+    QString table;
+    QString column;
+    QString value;
+    QString finding;
+    qint64 size = 0;
+    qint64 declared = 0;
+    int code = 0;
+    QString message;
+};
+
+// The tables and columns of an archive that the program reads: every one its CREATE statements
+// make.
+const std::vector<platform::TableShape>& archiveShape();
+
+// Opens the archive named by `archive.databaseFile()` for reading only (nothing is written to it,
+// see Database::connectReadOnly) and checks, in this order, that it can be opened; that it has
+// the tables and columns the program reads, each a table; that it is not shorter than its header
+// declares; that its header table holds at most one row, whose integer columns hold integers
+// within the range the program reads them into; and, when `integrity` asks for it, that SQLite's
+// quick integrity check finds it whole. The first that fails, or nothing. On success the
+// connection stands in a read transaction begun before the checks, so that what was checked is
+// what the caller then reads; the caller ends it (or closes the connection).
+enum class Integrity { Check, LeaveToCaller };
+std::optional<FileFault> openArchiveForReading(platform::Database& archive,
+                                               Integrity integrity = Integrity::Check);
+
+// SQLite's quick integrity check of the archive at `path`, on a connection of its own, for reading
+// only: the finding, or nothing when the file is whole. It may run on a thread of its own while
+// the archive is read elsewhere.
+std::optional<FileFault> checkArchiveIntegrity(const QString& path);
+
+// Checks that the two registries, open on `contrib` and `interm`, have the tables and columns
+// the program reads, each a table: the first that fails, or nothing.
+std::optional<FileFault> checkRegistries(platform::Database& contrib, platform::Database& interm);
+
+// What the user is told of a fault: the file by its name, what is wrong, and what to do about it
+// where there is something. For `CannotOpen` the database's error box is shown instead.
+QString faultMessage(const FileFault& fault);
+
+} // namespace communication
