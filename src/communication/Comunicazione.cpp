@@ -260,6 +260,9 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     // A value outside a popup's rows (a file not written here) selects no row.
     const auto row = [](platform::PopupMenu* popup, int index) { return index >= 0 && index < popup->count() ? index : -1; };
     pmTipo->setListIndex(row(pmTipo, d.kind));
+    // Set after the popup's handler has run for the row shown, which would have dropped it.
+    if (pmTipo->listIndex() < 0)
+        m_keptKind = d.kind;
     efData->setText(d.optionDate);
     efProtSost->setText(d.replacedProtocol);
     pmMese->setListIndex(row(pmMese, d.month));
@@ -370,7 +373,7 @@ void Comunicazione::DisplayDatabaseErrorComun()
 communication::GeneralData Comunicazione::generalData() const
 {
     communication::GeneralData d;
-    d.kind = pmTipo->listIndex();
+    d.kind = m_keptKind.value_or(pmTipo->listIndex());
     d.optionDate = efData->text();
     d.replacedProtocol = efProtSost->text();
     // The period cannot change in the editor: it is the one the editor was opened on, also when
@@ -442,6 +445,8 @@ void Comunicazione::pmIntermed_Open()
 
 void Comunicazione::pmTipo_Change()
 {
+    // Any row chosen replaces a kind kept from the archive.
+    m_keptKind.reset();
     const int kind = pmTipo->listIndex();
     if (kind < 0)
         return;

@@ -44,6 +44,14 @@ protected:
         return platform::openInstanceOf<Comunicazione>();
     }
 
+    // Rewrites columns of the archive's header row as another tool would.
+    static void storeInHeader(const QString& file, const QString& assignments, const QVariantList& values)
+    {
+        platform::Database raw(file);
+        ASSERT_TRUE(raw.connect());
+        exec(raw, u"UPDATE Record0 SET "_s + assignments, values);
+    }
+
     // A trigger on the archive that makes it refuse some writes, as a full disk would.
     void refuse(const QString& when)
     {
@@ -265,6 +273,45 @@ TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilA
     ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     EXPECT_EQ(header(archive(u"cambiato.arcqv"_s)),
               QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|Invio telematico diretto|-1|"_s.arg(person)});
+}
+
+TEST_F(EditorGeneralTest, AStoredKindWithoutItsRowIsWrittenBackUntilTheUserChoosesOne)
+{
+    const struct {
+        const char* name;
+        int stored;
+        int chosen;         // the row the user chooses when the archive is opened the second time
+        const char* typed;  // into the date or the protocol that row asks for
+        const char* header; // the header row after that close, from Tipo to Prot
+    } cases[] = {
+        {"seven", 7, 0, "", "0||"},
+        {"minus one", -1, 3, "12345678901234567", "3||12345678901234567"},
+        {"the largest", 2147483647, 1, "05032012", "1|05/03/2012|"},
+    };
+    for (const auto& c : cases) {
+        const QString file = archive(QString::fromLatin1(c.name) + u".arcqv"_s);
+        ASSERT_TRUE(closeBox(openEditor(file))) << c.name;
+        storeInHeader(file, u"Tipo=?"_s, {c.stored});
+        const QString kindAndAfter = u"SELECT Tipo AS c0, DataOpz AS c1, Prot AS c2 FROM Record0"_s;
+
+        // Opened and closed untouched: the popup shows no row and the kind stays as it was.
+        dialogs.messages.clear();
+        Comunicazione* e = openThroughMenu(file);
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(e->pmTipo->listIndex(), -1) << c.name;
+        ASSERT_TRUE(closeBox(e)) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(archiveRows(file, kindAndAfter), QStringList{QString::number(c.stored) + u"||"_s}) << c.name;
+
+        // A row chosen through the popup is the kind from then on.
+        e = openThroughMenu(file);
+        ASSERT_TRUE(e) << c.name;
+        choose(e->pmTipo, c.chosen);
+        if (*c.typed)
+            type(c.chosen == 3 ? e->efProtSost : e->efData, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(closeBox(e)) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(archiveRows(file, kindAndAfter), QStringList{QString::fromLatin1(c.header)}) << c.name;
+    }
 }
 
 TEST_F(EditorGeneralTest, AHeaderRowHoldingTextsThatDoNotReadBackIsSavedAtClose)
