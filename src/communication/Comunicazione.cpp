@@ -276,15 +276,23 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     pmImpegno->setListIndex(row(pmImpegno, d.commitment));
     efDataImp->setText(d.commitmentDate);
 
-    // An intermediary no longer in the registry has no row to show: the communication keeps it,
-    // with its commitment, until the user chooses another row.
+    // An intermediary with no row to show, because the registry no longer holds it or cannot be
+    // read: the communication keeps it, with its commitment, until the user chooses another row.
     if (pmIntermed->listIndex() < 0 && !d.intermediary.isEmpty()) {
         m_keptIntermediary = KeptIntermediary{d.intermediary, d.commitment, d.commitmentDate};
-        platform::Dialogs::message(u"L'intermediario "_s + d.intermediary
-                                   + u" di questa comunicazione non è più nell'archivio degli Intermediari: la "
-                                     "comunicazione lo conserva con il suo impegno, ma non potrà essere esportata "
-                                     "finché l'intermediario non sarà di nuovo nell'archivio o non ne sarà scelto "
-                                     "un altro."_s);
+        const QString& code = d.intermediary;
+        if (m_intermediariesRead)
+            platform::Dialogs::message(u"L'intermediario "_s + code
+                                       + u" di questa comunicazione non è più nell'archivio degli Intermediari: la "
+                                         "comunicazione lo conserva con il suo impegno, ma non potrà essere esportata "
+                                         "finché l'intermediario non sarà di nuovo nell'archivio o non ne sarà scelto "
+                                         "un altro."_s);
+        else
+            platform::Dialogs::message(u"Non si riesce a leggere l'archivio degli intermediari («"_s
+                                       + QDir::toNativeSeparators(app.dbInterm->databaseFile())
+                                       + u"»): la comunicazione conserva l'intermediario "_s + code
+                                       + u" con il suo impegno, ma non potrà essere esportata finché l'archivio degli "
+                                         "intermediari non sarà di nuovo leggibile."_s);
     }
 }
 
@@ -439,7 +447,9 @@ void Comunicazione::pmAnno_Open() { showYear(m_yearText); }
 
 void Comunicazione::pmIntermed_Open()
 {
-    for (const QString& code : communication::intermediaryCodes(*App::instance().dbInterm))
+    const auto codes = communication::intermediaryCodes(*App::instance().dbInterm);
+    m_intermediariesRead = codes.has_value();
+    for (const QString& code : codes.value_or(QStringList()))
         pmIntermed->addRow(code);
 }
 

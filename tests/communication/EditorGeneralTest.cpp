@@ -13,9 +13,13 @@
 #include "support/Input.h"
 #include "support/Menus.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -311,6 +315,73 @@ TEST_F(EditorGeneralTest, AStoredKindWithoutItsRowIsWrittenBackUntilTheUserChoos
             type(c.chosen == 3 ? e->efProtSost : e->efData, QString::fromLatin1(c.typed));
         ASSERT_TRUE(closeBox(e)) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
         EXPECT_EQ(archiveRows(file, kindAndAfter), QStringList{QString::fromLatin1(c.header)}) << c.name;
+    }
+}
+
+TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStoredIntermediaryKept)
+{
+    const QString registry = programFile(u"Intermediari.rsd"_s);
+    const QString told = u"Non si riesce a leggere l'archivio degli intermediari («"_s
+                         + QDir::toNativeSeparators(registry)
+                         + u"»): la comunicazione conserva l'intermediario BNCGNN70B02F205X con il suo impegno, ma non "
+                           "potrà essere esportata finché l'archivio degli intermediari non sarà di nuovo leggibile."_s;
+    // In this order: the registry loses its table, then the whole file is emptied.
+    const struct {
+        const char* name;
+        std::function<void(platform::Database&)> spoil;
+    } cases[] = {
+        {"table gone", [](platform::Database& db) { ASSERT_TRUE(db.execute(u"DROP TABLE Intermediari"_s)); }},
+        {"empty file", [&registry](platform::Database& db) {
+             // As at a start of the program that finds the file empty.
+             db.close();
+             QFile file(registry);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.close();
+             ASSERT_TRUE(db.connect());
+         }},
+    };
+    for (const auto& c : cases) {
+        const QString kept = archive(QString::fromLatin1(c.name) + u" tenuto.arcqv"_s);
+        const QString changed = archive(QString::fromLatin1(c.name) + u" cambiato.arcqv"_s);
+        const QString direct = archive(QString::fromLatin1(c.name) + u" diretto.arcqv"_s);
+        for (const QString& file : {kept, changed, direct})
+            ASSERT_TRUE(closeBox(openEditor(file))) << c.name;
+        for (const QString& file : {kept, changed})
+            storeInHeader(file, u"Intermed='BNCGNN70B02F205X', Impegno=2, DataImp='02/05/2012'"_s, {});
+        c.spoil(interm());
+
+        // Direct sending needs no registry: nothing is said.
+        dialogs.messages.clear();
+        Comunicazione* e = openThroughMenu(direct);
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(e->pmIntermed->text(), u"Invio telematico diretto"_s) << c.name;
+        ASSERT_TRUE(closeBox(e)) << c.name;
+        EXPECT_EQ(header(direct), madeHeader()) << c.name;
+
+        // Closed as it was opened: the intermediary, its commitment and their date stay.
+        e = openThroughMenu(kept);
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(dialogs.messages, QStringList{told}) << c.name;
+        EXPECT_EQ(e->pmIntermed->listIndex(), -1) << c.name;
+        EXPECT_EQ(e->pmIntermed->count(), 1) << c.name;
+        dialogs.messages.clear();
+        ASSERT_TRUE(closeBox(e)) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(header(kept),
+                  QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|BNCGNN70B02F205X|2|02/05/2012"_s.arg(person)})
+            << c.name;
+
+        // Direct sending chosen instead: the communication goes as the popups now say.
+        dialogs.messages.clear();
+        e = openThroughMenu(changed);
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(dialogs.messages, QStringList{told}) << c.name;
+        choose(e->pmIntermed, 0);
+        ASSERT_TRUE(closeBox(e)) << c.name;
+        EXPECT_EQ(header(changed),
+                  QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|Invio telematico diretto|-1|"_s.arg(person)})
+            << c.name;
     }
 }
 
