@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/FileTypes1.h"
 #include "common/Module1.h"
+#include "common/Quoted.h"
 #include "communication/Checks.h"
 #include "communication/Month.h"
 #include "communication/Registry.h"
@@ -201,8 +202,9 @@ void Comunicazione::Event_Open()
 
     // Without its taxpayer the communication could be neither checked nor closed.
     if (pmContrib->listIndex() < 0) {
-        abandonOpening(u"Il contribuente "_s + m_taxpayerCode + u" di questa comunicazione non è più nell'archivio "
-                                                          "dei Contribuenti: la comunicazione non può essere aperta."_s);
+        abandonOpening(u"Il contribuente "_s + texts::shortened(m_taxpayerCode)
+                       + u" di questa comunicazione non è più nell'archivio dei Contribuenti: la comunicazione non "
+                         "può essere aperta."_s);
         return;
     }
 
@@ -280,7 +282,7 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     // read: the communication keeps it, with its commitment, until the user chooses another row.
     if (pmIntermed->listIndex() < 0 && !d.intermediary.isEmpty()) {
         m_keptIntermediary = KeptIntermediary{d.intermediary, d.commitment, d.commitmentDate};
-        const QString& code = d.intermediary;
+        const QString code = texts::shortened(d.intermediary);
         if (m_intermediariesRead)
             platform::Dialogs::message(u"L'intermediario "_s + code
                                        + u" di questa comunicazione non è più nell'archivio degli Intermediari: la "
@@ -359,7 +361,7 @@ bool Comunicazione::storeHeader()
             u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione senza salvarli?"_s);
     }
     if (!taxpayer)
-        platform::Dialogs::message(u"Il contribuente "_s + m_taxpayerCode
+        platform::Dialogs::message(u"Il contribuente "_s + texts::shortened(m_taxpayerCode)
                                    + u" non è più nell'archivio dei Contribuenti: i dati generali della comunicazione "
                                      "sono stati salvati, ma la comunicazione non potrà essere esportata finché il "
                                      "contribuente non sarà di nuovo nell'archivio."_s);

@@ -385,6 +385,59 @@ TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStor
     }
 }
 
+TEST_F(EditorGeneralTest, AVeryLongStoredCodeIsToldByItsBeginning)
+{
+    const QString longCode = QString(5'000'000, u'A');
+    const QString shown = QString(40, u'A') + u'…';
+    const QString stored = archive(u"lungo.arcqv"_s);
+    ASSERT_TRUE(closeBox(openEditor(stored)));
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        QString message;
+    } cases[] = {
+        {"an intermediary no longer in the registry",
+         [&] {
+             storeInHeader(stored, u"Intermed=?, Impegno=1, DataImp='02/05/2012'"_s, {longCode});
+             Comunicazione* e = openThroughMenu(stored);
+             ASSERT_TRUE(e);
+             ASSERT_TRUE(closeBox(e));
+         },
+         u"L'intermediario "_s + shown
+             + u" di questa comunicazione non è più nell'archivio degli Intermediari: la comunicazione lo conserva "
+               "con il suo impegno, ma non potrà essere esportata finché l'intermediario non sarà di nuovo "
+               "nell'archivio o non ne sarà scelto un altro."_s},
+        {"a taxpayer no longer in the registry",
+         [&] {
+             storeInHeader(stored, u"Contrib=?"_s, {longCode});
+             EXPECT_FALSE(openThroughMenu(stored));
+         },
+         u"Il contribuente "_s + shown
+             + u" di questa comunicazione non è più nell'archivio dei Contribuenti: la comunicazione non può essere "
+               "aperta."_s},
+        {"a taxpayer removed while the editor is open",
+         [&] {
+             const qint64 id = exec(contrib(), u"INSERT INTO Contribuenti (CodFisc, Denominazione) VALUES (?, 'ALFA')"_s,
+                                    {longCode});
+             Comunicazione* e = openEditor(archive(u"nuovo.arcqv"_s), longCode);
+             exec(contrib(), u"DELETE FROM Contribuenti WHERE ROWID=?"_s, {id});
+             ASSERT_TRUE(closeBox(e));
+         },
+         u"Il contribuente "_s + shown
+             + u" non è più nell'archivio dei Contribuenti: i dati generali della comunicazione sono stati salvati, "
+               "ma la comunicazione non potrà essere esportata finché il contribuente non sarà di nuovo "
+               "nell'archivio."_s},
+    };
+    for (const auto& c : cases) {
+        dialogs.messages.clear();
+        c.act();
+        EXPECT_EQ(dialogs.messages, QStringList{c.message}) << c.name;
+    }
+    // What was cut in the message is kept whole in the archive.
+    EXPECT_EQ(archiveRows(stored, u"SELECT length(Intermed) AS c0 FROM Record0"_s), QStringList{u"5000000"_s});
+}
+
 TEST_F(EditorGeneralTest, AHeaderRowHoldingTextsThatDoNotReadBackIsSavedAtClose)
 {
     // Written by another tool: a text that is not UTF-8, or bytes stored as a BLOB.
