@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/FileTypes1.h"
 #include "common/Module1.h"
+#include "common/Quoted.h"
 #include "communication/Checks.h"
 #include "communication/Month.h"
 #include "communication/Registry.h"
@@ -201,8 +202,9 @@ void Comunicazione::Event_Open()
 
     // Without its taxpayer the communication could be neither checked nor closed.
     if (pmContrib->listIndex() < 0) {
-        abandonOpening(u"Il contribuente "_s + m_taxpayerCode + u" di questa comunicazione non è più nell'archivio "
-                                                          "dei Contribuenti: la comunicazione non può essere aperta."_s);
+        abandonOpening(u"Il contribuente "_s + texts::shortened(m_taxpayerCode)
+                       + u" di questa comunicazione non è più nell'archivio dei Contribuenti: la comunicazione non "
+                         "può essere aperta."_s);
         return;
     }
 
@@ -260,6 +262,9 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     // A value outside a popup's rows (a file not written here) selects no row.
     const auto row = [](platform::PopupMenu* popup, int index) { return index >= 0 && index < popup->count() ? index : -1; };
     pmTipo->setListIndex(row(pmTipo, d.kind));
+    // Set after the popup's handler has run for the row shown, which would have dropped it.
+    if (pmTipo->listIndex() < 0)
+        m_keptKind = d.kind;
     efData->setText(d.optionDate);
     efProtSost->setText(d.replacedProtocol);
     pmMese->setListIndex(row(pmMese, d.month));
@@ -273,15 +278,23 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     pmImpegno->setListIndex(row(pmImpegno, d.commitment));
     efDataImp->setText(d.commitmentDate);
 
-    // An intermediary no longer in the registry has no row to show: the communication keeps it,
-    // with its commitment, until the user chooses another row.
+    // An intermediary with no row to show, because the registry no longer holds it or cannot be
+    // read: the communication keeps it, with its commitment, until the user chooses another row.
     if (pmIntermed->listIndex() < 0 && !d.intermediary.isEmpty()) {
         m_keptIntermediary = KeptIntermediary{d.intermediary, d.commitment, d.commitmentDate};
-        platform::Dialogs::message(u"L'intermediario "_s + d.intermediary
-                                   + u" di questa comunicazione non è più nell'archivio degli Intermediari: la "
-                                     "comunicazione lo conserva con il suo impegno, ma non potrà essere esportata "
-                                     "finché l'intermediario non sarà di nuovo nell'archivio o non ne sarà scelto "
-                                     "un altro."_s);
+        const QString code = texts::shortened(d.intermediary);
+        if (m_intermediariesRead)
+            platform::Dialogs::message(u"L'intermediario "_s + code
+                                       + u" di questa comunicazione non è più nell'archivio degli Intermediari: la "
+                                         "comunicazione lo conserva con il suo impegno, ma non potrà essere esportata "
+                                         "finché l'intermediario non sarà di nuovo nell'archivio o non ne sarà scelto "
+                                         "un altro."_s);
+        else
+            platform::Dialogs::message(u"Non si riesce a leggere l'archivio degli intermediari («"_s
+                                       + QDir::toNativeSeparators(app.dbInterm->databaseFile())
+                                       + u"»): la comunicazione conserva l'intermediario "_s + code
+                                       + u" con il suo impegno, ma non potrà essere esportata finché l'archivio degli "
+                                         "intermediari non sarà di nuovo leggibile."_s);
     }
 }
 
@@ -348,7 +361,7 @@ bool Comunicazione::storeHeader()
             u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione senza salvarli?"_s);
     }
     if (!taxpayer)
-        platform::Dialogs::message(u"Il contribuente "_s + m_taxpayerCode
+        platform::Dialogs::message(u"Il contribuente "_s + texts::shortened(m_taxpayerCode)
                                    + u" non è più nell'archivio dei Contribuenti: i dati generali della comunicazione "
                                      "sono stati salvati, ma la comunicazione non potrà essere esportata finché il "
                                      "contribuente non sarà di nuovo nell'archivio."_s);
@@ -370,7 +383,7 @@ void Comunicazione::DisplayDatabaseErrorComun()
 communication::GeneralData Comunicazione::generalData() const
 {
     communication::GeneralData d;
-    d.kind = pmTipo->listIndex();
+    d.kind = m_keptKind.value_or(pmTipo->listIndex());
     d.optionDate = efData->text();
     d.replacedProtocol = efProtSost->text();
     // The period cannot change in the editor: it is the one the editor was opened on, also when
@@ -436,12 +449,16 @@ void Comunicazione::pmAnno_Open() { showYear(m_yearText); }
 
 void Comunicazione::pmIntermed_Open()
 {
-    for (const QString& code : communication::intermediaryCodes(*App::instance().dbInterm))
+    const auto codes = communication::intermediaryCodes(*App::instance().dbInterm);
+    m_intermediariesRead = codes.has_value();
+    for (const QString& code : codes.value_or(QStringList()))
         pmIntermed->addRow(code);
 }
 
 void Comunicazione::pmTipo_Change()
 {
+    // Any row chosen replaces a kind kept from the archive.
+    m_keptKind.reset();
     const int kind = pmTipo->listIndex();
     if (kind < 0)
         return;

@@ -132,6 +132,12 @@ private:
         QString commitmentDate;
     };
     std::optional<KeptIntermediary> m_keptIntermediary;
+    // Whether the registry could be read when the intermediary popup was filled: it tells a stored
+    // intermediary the registry no longer holds from one the editor could not look up.
+    bool m_intermediariesRead = true;
+    // A stored kind that the kind popup has no row for: written back as loaded unless the user
+    // chooses a row.
+    std::optional<int> m_keptKind;
 
     // The place whose days the grid holds (its list row and id), and whether the grid holds
     // edits that are neither saved nor loaded.

@@ -70,11 +70,13 @@ std::optional<bool> placeHasVentilation(platform::Database& registry, qint64 pla
     return row->text(0) == kTrue;
 }
 
-QStringList intermediaryCodes(platform::Database& intermediaries)
+std::optional<QStringList> intermediaryCodes(platform::Database& intermediaries)
 {
-    QStringList codes;
     auto rs = intermediaries.select(u"SELECT * FROM Intermediari ORDER BY CodFisc"_s);
-    for (; rs && !rs->eof(); rs->moveNext())
+    if (!rs)
+        return std::nullopt;
+    QStringList codes;
+    for (; !rs->eof(); rs->moveNext())
         codes << rs->fieldText(u"CodFisc"_s);
     return codes;
 }

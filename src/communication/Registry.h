@@ -34,7 +34,7 @@ std::optional<std::vector<TaxpayerEntry>> allTaxpayers(platform::Database& regis
 std::optional<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qint64 taxpayerId);
 // Whether the place is under ventilation; nothing when the registry no longer holds it.
 std::optional<bool> placeHasVentilation(platform::Database& registry, qint64 placeId);
-// The codes of every intermediary in code order (none when the registry cannot be read).
-QStringList intermediaryCodes(platform::Database& intermediaries);
+// The codes of every intermediary in code order; nothing when the registry cannot be read.
+std::optional<QStringList> intermediaryCodes(platform::Database& intermediaries);
 
 } // namespace communication

@@ -267,8 +267,12 @@ TEST_F(RegistryReads, TaxpayersAndPlacesReadAsTheWindowsShowThem)
     EXPECT_EQ(communication::placeHasVentilation(contrib, roma), false);
     EXPECT_FALSE(communication::placeHasVentilation(contrib, 999));
 
+    // An empty registry is read, and holds no intermediary; one without its table cannot be read.
+    EXPECT_EQ(communication::intermediaryCodes(interm), QStringList());
     exec(interm, u"INSERT INTO Intermediari VALUES ('ZZZZZZ00Z00Z000Z', '1'), ('AAAAAA00A00A000A', '2')"_s);
     EXPECT_EQ(communication::intermediaryCodes(interm), (QStringList{u"AAAAAA00A00A000A"_s, u"ZZZZZZ00Z00Z000Z"_s}));
+    ASSERT_TRUE(interm.execute(u"DROP TABLE Intermediari"_s));
+    EXPECT_EQ(communication::intermediaryCodes(interm), std::nullopt);
 }
 
 } // namespace

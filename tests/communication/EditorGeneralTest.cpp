@@ -13,9 +13,13 @@
 #include "support/Input.h"
 #include "support/Menus.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +46,14 @@ protected:
         dialogs.answerFile(file);
         EXPECT_TRUE(testsupport::chooseMenuItem(*MenuBar1::instance(), u"ComunicazioniApri"_s));
         return platform::openInstanceOf<Comunicazione>();
+    }
+
+    // Rewrites columns of the archive's header row as another tool would.
+    static void storeInHeader(const QString& file, const QString& assignments, const QVariantList& values)
+    {
+        platform::Database raw(file);
+        ASSERT_TRUE(raw.connect());
+        exec(raw, u"UPDATE Record0 SET "_s + assignments, values);
     }
 
     // A trigger on the archive that makes it refuse some writes, as a full disk would.
@@ -265,6 +277,165 @@ TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilA
     ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     EXPECT_EQ(header(archive(u"cambiato.arcqv"_s)),
               QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|Invio telematico diretto|-1|"_s.arg(person)});
+}
+
+TEST_F(EditorGeneralTest, AStoredKindWithoutItsRowIsWrittenBackUntilTheUserChoosesOne)
+{
+    const struct {
+        const char* name;
+        int stored;
+        int chosen;         // the row the user chooses when the archive is opened the second time
+        const char* typed;  // into the date or the protocol that row asks for
+        const char* header; // the header row after that close, from Tipo to Prot
+    } cases[] = {
+        {"seven", 7, 0, "", "0||"},
+        {"minus one", -1, 3, "12345678901234567", "3||12345678901234567"},
+        {"the largest", 2147483647, 1, "05032012", "1|05/03/2012|"},
+    };
+    for (const auto& c : cases) {
+        const QString file = archive(QString::fromLatin1(c.name) + u".arcqv"_s);
+        ASSERT_TRUE(closeBox(openEditor(file))) << c.name;
+        storeInHeader(file, u"Tipo=?"_s, {c.stored});
+        const QString kindAndAfter = u"SELECT Tipo AS c0, DataOpz AS c1, Prot AS c2 FROM Record0"_s;
+
+        // Opened and closed untouched: the popup shows no row and the kind stays as it was.
+        dialogs.messages.clear();
+        Comunicazione* e = openThroughMenu(file);
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(e->pmTipo->listIndex(), -1) << c.name;
+        ASSERT_TRUE(closeBox(e)) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(archiveRows(file, kindAndAfter), QStringList{QString::number(c.stored) + u"||"_s}) << c.name;
+
+        // A row chosen through the popup is the kind from then on.
+        e = openThroughMenu(file);
+        ASSERT_TRUE(e) << c.name;
+        choose(e->pmTipo, c.chosen);
+        if (*c.typed)
+            type(c.chosen == 3 ? e->efProtSost : e->efData, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(closeBox(e)) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(archiveRows(file, kindAndAfter), QStringList{QString::fromLatin1(c.header)}) << c.name;
+    }
+}
+
+TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStoredIntermediaryKept)
+{
+    const QString registry = programFile(u"Intermediari.rsd"_s);
+    const QString told = u"Non si riesce a leggere l'archivio degli intermediari («"_s
+                         + QDir::toNativeSeparators(registry)
+                         + u"»): la comunicazione conserva l'intermediario BNCGNN70B02F205X con il suo impegno, ma non "
+                           "potrà essere esportata finché l'archivio degli intermediari non sarà di nuovo leggibile."_s;
+    // In this order: the registry loses its table, then the whole file is emptied.
+    const struct {
+        const char* name;
+        std::function<void(platform::Database&)> spoil;
+    } cases[] = {
+        {"table gone", [](platform::Database& db) { ASSERT_TRUE(db.execute(u"DROP TABLE Intermediari"_s)); }},
+        {"empty file", [&registry](platform::Database& db) {
+             // As at a start of the program that finds the file empty.
+             db.close();
+             QFile file(registry);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.close();
+             ASSERT_TRUE(db.connect());
+         }},
+    };
+    for (const auto& c : cases) {
+        const QString kept = archive(QString::fromLatin1(c.name) + u" tenuto.arcqv"_s);
+        const QString changed = archive(QString::fromLatin1(c.name) + u" cambiato.arcqv"_s);
+        const QString direct = archive(QString::fromLatin1(c.name) + u" diretto.arcqv"_s);
+        for (const QString& file : {kept, changed, direct})
+            ASSERT_TRUE(closeBox(openEditor(file))) << c.name;
+        for (const QString& file : {kept, changed})
+            storeInHeader(file, u"Intermed='BNCGNN70B02F205X', Impegno=2, DataImp='02/05/2012'"_s, {});
+        c.spoil(interm());
+
+        // Direct sending needs no registry: nothing is said.
+        dialogs.messages.clear();
+        Comunicazione* e = openThroughMenu(direct);
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(e->pmIntermed->text(), u"Invio telematico diretto"_s) << c.name;
+        ASSERT_TRUE(closeBox(e)) << c.name;
+        EXPECT_EQ(header(direct), madeHeader()) << c.name;
+
+        // Closed as it was opened: the intermediary, its commitment and their date stay.
+        e = openThroughMenu(kept);
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(dialogs.messages, QStringList{told}) << c.name;
+        EXPECT_EQ(e->pmIntermed->listIndex(), -1) << c.name;
+        EXPECT_EQ(e->pmIntermed->count(), 1) << c.name;
+        dialogs.messages.clear();
+        ASSERT_TRUE(closeBox(e)) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(header(kept),
+                  QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|BNCGNN70B02F205X|2|02/05/2012"_s.arg(person)})
+            << c.name;
+
+        // Direct sending chosen instead: the communication goes as the popups now say.
+        dialogs.messages.clear();
+        e = openThroughMenu(changed);
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(dialogs.messages, QStringList{told}) << c.name;
+        choose(e->pmIntermed, 0);
+        ASSERT_TRUE(closeBox(e)) << c.name;
+        EXPECT_EQ(header(changed),
+                  QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|Invio telematico diretto|-1|"_s.arg(person)})
+            << c.name;
+    }
+}
+
+TEST_F(EditorGeneralTest, AVeryLongStoredCodeIsToldByItsBeginning)
+{
+    const QString longCode = QString(5'000'000, u'A');
+    const QString shown = QString(40, u'A') + u'…';
+    const QString stored = archive(u"lungo.arcqv"_s);
+    ASSERT_TRUE(closeBox(openEditor(stored)));
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        QString message;
+    } cases[] = {
+        {"an intermediary no longer in the registry",
+         [&] {
+             storeInHeader(stored, u"Intermed=?, Impegno=1, DataImp='02/05/2012'"_s, {longCode});
+             Comunicazione* e = openThroughMenu(stored);
+             ASSERT_TRUE(e);
+             ASSERT_TRUE(closeBox(e));
+         },
+         u"L'intermediario "_s + shown
+             + u" di questa comunicazione non è più nell'archivio degli Intermediari: la comunicazione lo conserva "
+               "con il suo impegno, ma non potrà essere esportata finché l'intermediario non sarà di nuovo "
+               "nell'archivio o non ne sarà scelto un altro."_s},
+        {"a taxpayer no longer in the registry",
+         [&] {
+             storeInHeader(stored, u"Contrib=?"_s, {longCode});
+             EXPECT_FALSE(openThroughMenu(stored));
+         },
+         u"Il contribuente "_s + shown
+             + u" di questa comunicazione non è più nell'archivio dei Contribuenti: la comunicazione non può essere "
+               "aperta."_s},
+        {"a taxpayer removed while the editor is open",
+         [&] {
+             const qint64 id = exec(contrib(), u"INSERT INTO Contribuenti (CodFisc, Denominazione) VALUES (?, 'ALFA')"_s,
+                                    {longCode});
+             Comunicazione* e = openEditor(archive(u"nuovo.arcqv"_s), longCode);
+             exec(contrib(), u"DELETE FROM Contribuenti WHERE ROWID=?"_s, {id});
+             ASSERT_TRUE(closeBox(e));
+         },
+         u"Il contribuente "_s + shown
+             + u" non è più nell'archivio dei Contribuenti: i dati generali della comunicazione sono stati salvati, "
+               "ma la comunicazione non potrà essere esportata finché il contribuente non sarà di nuovo "
+               "nell'archivio."_s},
+    };
+    for (const auto& c : cases) {
+        dialogs.messages.clear();
+        c.act();
+        EXPECT_EQ(dialogs.messages, QStringList{c.message}) << c.name;
+    }
+    // What was cut in the message is kept whole in the archive.
+    EXPECT_EQ(archiveRows(stored, u"SELECT length(Intermed) AS c0 FROM Record0"_s), QStringList{u"5000000"_s});
 }
 
 TEST_F(EditorGeneralTest, AHeaderRowHoldingTextsThatDoNotReadBackIsSavedAtClose)
