@@ -350,9 +350,18 @@ TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStor
             storeInHeader(file, u"Intermed='BNCGNN70B02F205X', Impegno=2, DataImp='02/05/2012'"_s, {});
         c.spoil(interm());
 
-        // Direct sending needs no registry: nothing is said.
+        // "Apri..." reads the registries the editor needs before it opens anything.
         dialogs.messages.clear();
-        Comunicazione* e = openThroughMenu(direct);
+        EXPECT_EQ(openThroughMenu(kept), nullptr) << c.name;
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{u"L'archivio degli intermediari «Intermediari.rsd» non ha la tabella «Intermediari»: "
+                              "non è quello scritto da Quorvel o è danneggiato."_s})
+            << c.name;
+
+        // "Nuova" takes up the archive of its own communication. Direct sending needs no
+        // registry: nothing is said.
+        dialogs.messages.clear();
+        Comunicazione* e = openEditor(direct);
         ASSERT_TRUE(e) << c.name;
         EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
         EXPECT_EQ(e->pmIntermed->text(), u"Invio telematico diretto"_s) << c.name;
@@ -360,7 +369,7 @@ TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStor
         EXPECT_EQ(header(direct), madeHeader()) << c.name;
 
         // Closed as it was opened: the intermediary, its commitment and their date stay.
-        e = openThroughMenu(kept);
+        e = openEditor(kept);
         ASSERT_TRUE(e) << c.name;
         EXPECT_EQ(dialogs.messages, QStringList{told}) << c.name;
         EXPECT_EQ(e->pmIntermed->listIndex(), -1) << c.name;
@@ -374,7 +383,7 @@ TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStor
 
         // Direct sending chosen instead: the communication goes as the popups now say.
         dialogs.messages.clear();
-        e = openThroughMenu(changed);
+        e = openEditor(changed);
         ASSERT_TRUE(e) << c.name;
         EXPECT_EQ(dialogs.messages, QStringList{told}) << c.name;
         choose(e->pmIntermed, 0);
