@@ -117,11 +117,17 @@ QString subject(const FileFault& fault)
     return u"Il file «%1»"_s.arg(name);
 }
 
-// Why such a file is not what the program wrote.
-QString notOurs(const FileFault& fault)
+// A file that is not what the program wrote: what it lacks or holds (`what`, after the file's
+// name), said of an archive as of a file the program cannot take for one, of a registry as of
+// one the program cannot read.
+QString notOurs(const FileFault& fault, const QString& what)
 {
-    return fault.role == FileRole::Archive ? u"non è un archivio di Quorvel o è danneggiato"_s
-                                           : u"non è quello scritto da Quorvel o è danneggiato"_s;
+    if (fault.role == FileRole::Archive)
+        return u"%1 %2: non è un archivio di Quorvel o è danneggiato."_s.arg(subject(fault), what);
+    QString registry = subject(fault);
+    registry[0] = registry[0].toLower();
+    return u"Non si riesce a leggere %1: %2, quindi non è quello scritto da Quorvel o è danneggiato."_s.arg(
+        registry, what);
 }
 
 } // namespace
@@ -212,20 +218,18 @@ QString faultMessage(const FileFault& fault)
         return u"%1 è danneggiato: il controllo di integrità di SQLite ha trovato %2. Usare una copia "
                "integra del file."_s.arg(file, texts::quoted(fault.finding));
     case FileFault::Kind::NoTable:
-        return u"%1 non ha la tabella «%2»: %3."_s.arg(file, fault.table, notOurs(fault));
+        return notOurs(fault, u"non ha la tabella «%1»"_s.arg(fault.table));
     case FileFault::Kind::NotATable:
-        return u"%1 ha sotto il nome «%2» qualcosa che non è una tabella: %3."_s.arg(file, fault.table,
-                                                                                   notOurs(fault));
+        return notOurs(fault, u"ha sotto il nome «%1» qualcosa che non è una tabella"_s.arg(fault.table));
     case FileFault::Kind::NoColumn:
-        return u"%1 non ha la colonna «%2» nella tabella «%3»: %4."_s.arg(file, fault.column, fault.table,
-                                                                          notOurs(fault));
+        return notOurs(fault, u"non ha la colonna «%1» nella tabella «%2»"_s.arg(fault.column, fault.table));
     case FileFault::Kind::HeaderRows:
-        return u"%1 ha più di una riga di dati generali (tabella «Record0»), quindi non dice di quale "
-               "comunicazione sia: %2."_s.arg(file, notOurs(fault));
+        return notOurs(fault, u"ha più di una riga di dati generali (tabella «Record0»), quindi non dice di "
+                               "quale comunicazione sia"_s);
     case FileFault::Kind::NotAnInteger:
-        return u"%1 ha nella colonna «%2» della tabella «%3» il valore %4, che non è un numero intero "
-               "che la colonna possa contenere: %5."_s
-            .arg(file, fault.column, fault.table, texts::quoted(fault.value), notOurs(fault));
+        return notOurs(fault, u"ha nella colonna «%1» della tabella «%2» il valore %3, che non è un numero "
+                               "intero che la colonna possa contenere"_s
+                                  .arg(fault.column, fault.table, texts::quoted(fault.value)));
     }
     return QString();
 }

@@ -208,6 +208,8 @@ private:
         return refusedFile(fault);
     }
     bool carriesPlaces() const { return m_tipo == 0 || m_tipo == 3; }
+    // What `read` does besides the integrity check.
+    bool readArchive();
     void report(const QString& status, int value);
 
     // Whether a writer wrote what it had to: else the export is refused, naming what is wrong.
@@ -253,12 +255,20 @@ bool Export::read()
 {
     if (!QFileInfo::exists(m_archivePath))
         return refused(messages::archiveMissing(m_archivePath));
-    // SQLite's integrity check reads the whole file, as long as the export's own reading: it
-    // runs beside it, on a connection of its own, and the export goes on to write only once it
+    // SQLite's integrity check reads the whole file, as the export's own reading does: it runs
+    // beside it, on a connection of its own, and the export goes on to write only once the check
     // has found the file whole.
     std::future<std::optional<communication::FileFault>> integrity =
         std::async(std::launch::async, communication::checkArchiveIntegrity, m_archivePath);
+    const bool readWhole = readArchive();
+    // A damaged file is told as such, whatever its reading met.
+    if (const auto fault = integrity.get())
+        return refusedFile(*fault);
+    return readWhole;
+}
 
+bool Export::readArchive()
+{
     // For reading only, in one read transaction: the archive is read as one state, each table
     // once, and nothing of it changes (no index is added to the user's file: the day rows are put
     // in order as read).
@@ -334,9 +344,6 @@ bool Export::read()
             return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Days));
         }
     }
-
-    if (const auto fault = integrity.get())
-        return refusedFile(*fault);
     return true;
 }
 

@@ -354,8 +354,8 @@ TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStor
         dialogs.messages.clear();
         EXPECT_EQ(openThroughMenu(kept), nullptr) << c.name;
         EXPECT_EQ(dialogs.messages,
-                  QStringList{u"L'archivio degli intermediari «Intermediari.rsd» non ha la tabella «Intermediari»: "
-                              "non è quello scritto da Quorvel o è danneggiato."_s})
+                  QStringList{u"Non si riesce a leggere l'archivio degli intermediari «Intermediari.rsd»: non ha "
+                              "la tabella «Intermediari», quindi non è quello scritto da Quorvel o è danneggiato."_s})
             << c.name;
 
         // "Nuova" takes up the archive of its own communication. Direct sending needs no
