@@ -680,8 +680,17 @@ bool Database::quickCheck(QString& finding)
         return false;
     if (rows->next()) {
         const QString first = rows->text(0);
-        if (first != QLatin1String("ok"))
-            finding = first;
+        if (first != QLatin1String("ok")) {
+            // Its first line but the one naming the schema ("*** in database main ***").
+            for (const QString& line : first.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (!line.startsWith(QLatin1String("***"))) {
+                    finding = line;
+                    break;
+                }
+            }
+            if (finding.isEmpty())
+                finding = first;
+        }
     }
     return !rows->failed();
 }

@@ -1,9 +1,11 @@
 #include "platform/Database.h"
 
+#include "support/DatabaseRows.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -554,6 +556,228 @@ TEST_F(DatabaseTest, PreparedStatementRunsAgainAndItsChangesWaitForTheCommit)
             read << rows->text(0);
         EXPECT_EQ(read, expected);
     }
+}
+
+// --- Values read from files the program did not write ----------------------------------
+
+TEST_F(DatabaseTest, AnIntegerBeyondSixtyFourBitsIsNoIntegerAndIsNeverMisread)
+{
+    // A column of no type keeps each value as it is given.
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE N (v)")));
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const QString forty = QStringLiteral("1234567890123456789012345678901234567890");
+    const struct {
+        const char* name;
+        QVariant stored;
+        std::optional<qint64> checked;
+        qint64 held;  // as SQLite reads it: beyond the range, at its nearest end
+    } cases[] = {
+        {"Integer", qint64(7), 7, 7},
+        {"WholeReal", 3.0, 3, 3},
+        {"RealRounded", 2.5, 3, 3},
+        {"TextDigitsFirst", QStringLiteral("12abc"), 12, 12},
+        {"TextWithoutDigits", QStringLiteral("abc"), 0, 0},
+        {"NoValue", QVariant(), 0, 0},
+        {"LowestReal", -9223372036854775808.0, kMin, kMin},
+        {"RealOfTwoToTheSixtyThree", 9223372036854775808.0, std::nullopt, kMax},
+        {"HugeReal", 1e300, std::nullopt, kMax},
+        {"HugeNegativeReal", -1e300, std::nullopt, kMin},
+        {"FortyDigits", forty, std::nullopt, kMax},
+        {"FortyDigitsNegative", QString(QStringLiteral("-") + forty), std::nullopt, kMin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM N")));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO N VALUES (?)"), {c.stored}));
+
+        auto set = db.select(QStringLiteral("SELECT v FROM N"));
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->fieldCheckedInteger(QStringLiteral("v")), c.checked);
+        EXPECT_EQ(set->fieldInteger(QStringLiteral("v")), c.held);
+        auto reader = db.read(QStringLiteral("SELECT v FROM N"));
+        ASSERT_TRUE(reader && reader->next());
+        EXPECT_EQ(reader->checkedInteger(0), c.checked);
+        EXPECT_EQ(reader->integer(0), c.held);
+    }
+}
+
+TEST(DatabaseDates, ADateColumnHoldsTheDateAloneOrFollowedByATimeOfDay)
+{
+    const struct {
+        const char* text;
+        QDate day;
+    } cases[] = {
+        {"2012-02-10", QDate(2012, 2, 10)},
+        {"2012-02-10 08:30", QDate(2012, 2, 10)},
+        {"2012-02-10 08:30:15", QDate(2012, 2, 10)},
+        {"2012-02-10T23:59:59.123", QDate(2012, 2, 10)},
+        {"2012-02-10xyz", QDate()},
+        {"2012-02-10 ", QDate()},
+        {" 2012-02-10", QDate()},
+        {"2012-02-10 8:30", QDate()},
+        {"2012-02-10 24:00", QDate()},
+        {"2012-02-10 08:60", QDate()},
+        {"2012-02-10 08:30:", QDate()},
+        {"2012-02-10 08:30:15.", QDate()},
+        {"2012-02-10 08:30 extra", QDate()},
+        {"2012-2-10", QDate()},
+        {"2012-02-30", QDate()},
+        {"10/02/2012", QDate()},
+        {"", QDate()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::dateOfColumn(QString::fromLatin1(c.text)), c.day) << '"' << c.text << '"';
+}
+
+TEST_F(DatabaseTest, TheShapeOfTablesNamesWhatIsMissing)
+{
+    const QStringList statements{QStringLiteral("CREATE TABLE Conti (Numero TEXT, Saldo INTEGER)"),
+                                 QStringLiteral("CREATE TABLE Voci (idConto INTEGER, Data DATE)")};
+    const std::vector<platform::TableShape> shape = Database::shapeOf(statements);
+    ASSERT_EQ(shape.size(), 2u);
+    EXPECT_EQ(shape[0].table, QStringLiteral("Conti"));
+    EXPECT_EQ(shape[0].columns, (QStringList{QStringLiteral("Numero"), QStringLiteral("Saldo")}));
+    EXPECT_EQ(shape[1].table, QStringLiteral("Voci"));
+    EXPECT_EQ(shape[1].columns, (QStringList{QStringLiteral("idConto"), QStringLiteral("Data")}));
+
+    using Kind = platform::ShapeFault::Kind;
+    const struct {
+        const char* name;
+        QStringList made;
+        std::optional<Kind> kind;
+        QString table;
+        QString column;
+    } cases[] = {
+        {"AsMade", statements, std::nullopt, {}, {}},
+        {"NamesInOtherCaseAndMoreColumns",
+         {QStringLiteral("CREATE TABLE conti (NUMERO, saldo, Nota)"), QStringLiteral("CREATE TABLE VOCI (idconto, data)")},
+         std::nullopt, {}, {}},
+        {"TableMissing", {statements[0]}, Kind::NoTable, QStringLiteral("Voci"), {}},
+        {"ColumnMissing", {QStringLiteral("CREATE TABLE Conti (Numero TEXT)"), statements[1]}, Kind::NoColumn,
+         QStringLiteral("Conti"), QStringLiteral("Saldo")},
+        // A view over a query that never ends: only its name and kind are read.
+        {"ViewOverAnEndlessQuery",
+         {statements[0], QStringLiteral("CREATE VIEW Voci AS WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                        "FROM r) SELECT i AS idConto, i AS Data FROM r")},
+         Kind::NotATable, QStringLiteral("Voci"), {}},
+        {"VirtualTable", {statements[0], QStringLiteral("CREATE VIRTUAL TABLE Voci USING fts4(idConto, Data)")},
+         Kind::NotATable, QStringLiteral("Voci"), {}},
+        {"IndexOfTheName", {statements[0], QStringLiteral("CREATE TABLE Altro (idConto, Data)"),
+                            QStringLiteral("CREATE INDEX Voci ON Altro (idConto)")},
+         Kind::NotATable, QStringLiteral("Voci"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.file(QString::fromLatin1(c.name) + QStringLiteral(".db"));
+        testsupport::makeDatabase(file, c.made);
+        Database made(file);
+        ASSERT_TRUE(made.connectReadOnly());
+        std::optional<platform::ShapeFault> fault;
+        ASSERT_TRUE(made.checkShape(shape, fault)) << made.errorMessage().toStdString();
+        ASSERT_EQ(fault.has_value(), c.kind.has_value());
+        if (fault) {
+            EXPECT_EQ(fault->kind, *c.kind);
+            EXPECT_EQ(fault->table, c.table);
+            EXPECT_EQ(fault->column, c.column);
+        }
+    }
+}
+
+// A table of many rows, over several pages of the file.
+void fillPages(Database& db)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code, Name) WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL "
+                                          "SELECT i + 1 FROM r LIMIT 300) SELECT 'C' || i, printf('%.80c', 'n') FROM r")));
+    ASSERT_TRUE(db.commit());
+}
+
+TEST_F(DatabaseTest, AFileCutShortOrDamagedIsFoundSo)
+{
+    fillPages(db);
+    db.close();
+    const QString whole = db.databaseFile();
+    const qint64 size = QFileInfo(whole).size();
+    ASSERT_GT(size, 4 * 4096);
+
+    // Whole: its header declares its size, and the quick check finds nothing.
+    EXPECT_EQ(platform::declaredDatabaseSize(whole), size);
+    Database reader(whole);
+    ASSERT_TRUE(reader.connectReadOnly());
+    QString finding = QStringLiteral("not run");
+    ASSERT_TRUE(reader.quickCheck(finding));
+    EXPECT_TRUE(finding.isEmpty()) << finding.toStdString();
+    reader.close();
+
+    // Cut short, as a copy broken off leaves it: its header still declares the whole size.
+    const QString cut = folder.file(QStringLiteral("cut.db"));
+    ASSERT_TRUE(QFile::copy(whole, cut));
+    ASSERT_TRUE(QFile::resize(cut, size - 3000));
+    EXPECT_EQ(platform::declaredDatabaseSize(cut), size);
+
+    // Damaged inside: the cell pointers of the table's first page point nowhere.
+    const QString damaged = folder.file(QStringLiteral("damaged.db"));
+    ASSERT_TRUE(QFile::copy(whole, damaged));
+    testsupport::overwriteInTablePage(damaged, QStringLiteral("T"), 12, QByteArray(4, '\xff'));
+    Database broken(damaged);
+    ASSERT_TRUE(broken.connectReadOnly());
+    ASSERT_TRUE(broken.quickCheck(finding));
+    EXPECT_TRUE(finding.startsWith(QStringLiteral("On tree page"))) << finding.toStdString();
+
+    // No size to trust: a file that is no database, a header whose count a program did not keep.
+    const QString text = folder.file(QStringLiteral("text.db"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_EQ(platform::declaredDatabaseSize(text), std::nullopt);
+    const QString unkept = folder.file(QStringLiteral("unkept.db"));
+    ASSERT_TRUE(QFile::copy(whole, unkept));
+    QFile g(unkept);
+    ASSERT_TRUE(g.open(QIODevice::ReadWrite) && g.seek(92));
+    g.write(QByteArray(4, '\x7f'));
+    g.close();
+    EXPECT_EQ(platform::declaredDatabaseSize(unkept), std::nullopt);
+}
+
+TEST_F(DatabaseTest, ReadingOnlyChangesNoByteOfTheFile)
+{
+    fillPages(db);
+    db.close();
+    const QString file = db.databaseFile();
+
+    // A change that a program stopped in the middle of: the file cannot be read as it stands,
+    // and is left so, its journal beside it.
+    const QString unfinished = folder.file(QStringLiteral("unfinished.db"));
+    testsupport::copyWithUnfinishedChange(file, unfinished, QStringLiteral("UPDATE T SET Name = printf('%.900c', 'x')"));
+    const QByteArray bytes = testsupport::bytesOf(unfinished);
+    const QByteArray journal = testsupport::bytesOf(unfinished + QStringLiteral("-journal"));
+    Database reader(unfinished);
+    EXPECT_FALSE(reader.connectReadOnly());
+    EXPECT_TRUE(reader.changeLeftUnfinished());
+    EXPECT_EQ(testsupport::bytesOf(unfinished), bytes);
+    EXPECT_EQ(testsupport::bytesOf(unfinished + QStringLiteral("-journal")), journal);
+    // A connection that may write takes it back to what was committed.
+    ASSERT_TRUE(reader.connect());
+    EXPECT_EQ(testsupport::rows(reader, QStringLiteral("SELECT count(*) AS c0, max(length(Name)) AS c1 FROM T")),
+              QStringList{QStringLiteral("300|80")});
+    EXPECT_FALSE(QFile::exists(unfinished + QStringLiteral("-journal")));
+    reader.close();
+
+    // A change still in the write-ahead log is read, and neither the file nor its log change.
+    const QString logged = folder.file(QStringLiteral("logged.db"));
+    testsupport::copyWithChangeInLog(file, logged, QStringLiteral("UPDATE T SET Name='cambiato' WHERE Code='C7'"));
+    const QByteArray loggedBytes = testsupport::bytesOf(logged);
+    const QByteArray log = testsupport::bytesOf(logged + QStringLiteral("-wal"));
+    Database walReader(logged);
+    ASSERT_TRUE(walReader.connectReadOnly()) << walReader.errorMessage().toStdString();
+    EXPECT_EQ(testsupport::rows(walReader, QStringLiteral("SELECT Name AS c0 FROM T WHERE Code='C7'")),
+              QStringList{QStringLiteral("cambiato")});
+    // Nor can the connection write.
+    EXPECT_FALSE(walReader.execute(QStringLiteral("DELETE FROM T")));
+    walReader.close();
+    EXPECT_EQ(testsupport::bytesOf(logged), loggedBytes);
+    EXPECT_EQ(testsupport::bytesOf(logged + QStringLiteral("-wal")), log);
 }
 
 TEST(DatabaseOpen, FileThatIsNotADatabaseFailsWithTheLibraryError)

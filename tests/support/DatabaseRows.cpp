@@ -2,6 +2,8 @@
 
 #include "platform/Database.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -48,6 +50,66 @@ void makeDatabase(const QString& file, const QStringList& statements)
     for (const QString& statement : statements)
         ASSERT_TRUE(db.execute(statement)) << db.errorMessage().toStdString();
     ASSERT_TRUE(db.commit());
+}
+
+void copyWithUnfinishedChange(const QString& file, const QString& copy, const QString& change)
+{
+    platform::Database db(file);
+    ASSERT_TRUE(db.connect()) << db.errorMessage().toStdString();
+    // A cache of a few pages: a change of many pages spills into the file before its commit.
+    ASSERT_TRUE(db.execute(QStringLiteral("PRAGMA cache_size=10")));
+    ASSERT_TRUE(db.execute(change)) << db.errorMessage().toStdString();
+    const QString journal = file + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::exists(journal)) << "the change did not reach the file";
+    // What a program stopped at this moment leaves: the file and its journal as they are now.
+    ASSERT_TRUE(QFile::copy(file, copy));
+    ASSERT_TRUE(QFile::copy(journal, copy + QStringLiteral("-journal")));
+    ASSERT_TRUE(db.rollback());
+}
+
+void copyWithChangeInLog(const QString& file, const QString& copy, const QString& change, const QVariantList& values)
+{
+    const QString logged = copy + QStringLiteral(".logged");
+    ASSERT_TRUE(QFile::copy(file, logged));
+    {
+        platform::Database db(logged);
+        ASSERT_TRUE(db.connect());
+        const auto pragma = [&db](const QString& statement) {
+            auto answer = db.read(statement);
+            return answer && answer->next() ? answer->text(0) : QString();
+        };
+        ASSERT_EQ(pragma(QStringLiteral("PRAGMA journal_mode=WAL")), QStringLiteral("wal"));
+        // The log is folded into the file only when this connection closes, below.
+        pragma(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        exec(db, change, values);
+        ASSERT_TRUE(QFile::copy(logged, copy));
+        ASSERT_TRUE(QFile::copy(logged + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+    }
+    QFile::remove(logged);
+}
+
+void overwriteInTablePage(const QString& file, const QString& table, qint64 offset, const QByteArray& bytes)
+{
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        platform::Database db(file);
+        ASSERT_TRUE(db.connect());
+        const QStringList found = rows(db, QStringLiteral("SELECT rootpage AS c0 FROM sqlite_master WHERE name=?"), {table});
+        ASSERT_EQ(found.size(), 1);
+        page = found.first().toLongLong();
+        pageSize = rows(db, QStringLiteral("SELECT page_size AS c0 FROM pragma_page_size")).value(0).toLongLong();
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((page - 1) * pageSize + offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace testsupport

@@ -21,4 +21,21 @@ QStringList fileRows(const QString& file, const QString& sql);
 // archive as an older build left it, before its first close, for instance).
 void makeDatabase(const QString& file, const QStringList& statements);
 
+// Damage as it comes to a database file, each leaving `copy` (and what lies beside it) as the
+// damage leaves the file; `file` itself stays as it was.
+//
+// A copy of `file` as a program stopped in the middle of `change` (a statement that changes many
+// pages, so that some of them reach the file) leaves it: the change half written, its journal
+// "-journal" still beside it.
+void copyWithUnfinishedChange(const QString& file, const QString& copy, const QString& change);
+// A copy of `file` in write-ahead-log mode whose last change, `change`, is still only in its log
+// "-wal" beside it, as a program that stopped after committing it leaves it.
+void copyWithChangeInLog(const QString& file, const QString& copy, const QString& change,
+                         const QVariantList& values = {});
+// The database file's bytes at `offset` of the page where the table `table` begins overwritten
+// with `bytes`, its size unchanged.
+void overwriteInTablePage(const QString& file, const QString& table, qint64 offset, const QByteArray& bytes);
+// The file's bytes (empty when it cannot be read).
+QByteArray bytesOf(const QString& file);
+
 } // namespace testsupport
