@@ -181,6 +181,7 @@ private:
     // all gives the database's own error, as an archive the editor cannot open does.
     bool refusedFile(const communication::FileFault& fault)
     {
+        m_fileRefused = true;
         if (fault.kind != communication::FileFault::Kind::CannotOpen)
             return refused(communication::faultMessage(fault));
         switch (fault.role) {
@@ -234,6 +235,8 @@ private:
     PlaceLookup m_luoghi;
     const Progress& m_progress;
     ExportResult m_result;
+    // Refused for what a file is, not for a value read from it.
+    bool m_fileRefused = false;
     QString m_status;
     int m_value = 0;
 
@@ -261,7 +264,10 @@ bool Export::read()
     std::future<std::optional<communication::FileFault>> integrity =
         std::async(std::launch::async, communication::checkArchiveIntegrity, m_archivePath);
     const bool readWhole = readArchive();
-    // A damaged file is told as such, whatever its reading met.
+    // A file refused for what it is (cut short, not an archive...) is told so; any other is told
+    // damaged when the check finds it so, whatever its reading met.
+    if (!readWhole && m_fileRefused)
+        return false;
     if (const auto fault = integrity.get())
         return refusedFile(*fault);
     return readWhole;

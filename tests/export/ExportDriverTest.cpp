@@ -1,5 +1,8 @@
 #include "export/ExportDriver.h"
 
+#include "communication/ArchiveCheck.h"
+#include "registries/RegistrySchema.h"
+
 #include "ExportFixture.h"
 #include "TestSupport.h"
 #include "support/DatabaseRows.h"
@@ -7,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -535,6 +539,10 @@ TEST_F(exportToAFile, LeavesTheArchiveAndTheRegistriesAsTheyWere)
 
 class exportRefusals;
 
+// A change of many pages of an archive, some of which reach the file before the change is over.
+const QString kManyNewDays = u"INSERT INTO Dettaglio (idLuogo, ImpRP) WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL "
+                             "SELECT i + 1 FROM r LIMIT 200) SELECT 0, printf('%.1000c', '1') FROM r"_s;
+
 struct RefusalCase {
     const char* name;
     std::function<void(exportRefusals&)> spoil;  // after the two places and the header
@@ -568,6 +576,13 @@ public:
                              {value, idLuogo});
         db.archive().commit();
     }
+    void addAnotherDay(qint64 idLuogo, const QDate& day) { addDay(idLuogo, day, {{u"Imp04"_s, u"1"_s}}); }
+    // The archive's file as something other than the program left it: closed first.
+    void spoilArchiveFile(const std::function<void(const QString&)>& spoil)
+    {
+        db.archive().close();
+        spoil(archivePath());
+    }
 };
 
 TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
@@ -588,7 +603,8 @@ TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
         EXPECT_EQ(result.outcome, Outcome::Refused);
         for (const QString& part : c.said)
             EXPECT_TRUE(result.message.contains(part))
-                << '"' << part.toStdString() << "\" not in: " << result.message.toStdString();
+                << '"' << part.toStdString() << "\" not in: " << result.message.left(2000).toStdString();
+        EXPECT_LT(result.message.size(), 1000) << "a message to read";
         EXPECT_EQ(result.contrib, c.contrib);
         EXPECT_EQ(contentOf(target), existing ? earlier : QByteArray());
         EXPECT_EQ(filesIn(output.path()),
@@ -778,10 +794,235 @@ const RefusalCase kRefusalCases[] = {
      },
      {u"«Importo RP»"_s, u"giorno 03/01/2013 del luogo di MILANO, VIA ROMA 1"_s, u"«5,0»"_s},
      kAlfa},
+    // Archives damaged, or not written by this program.
+    {"ArchiveCutShort",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) { QFile::resize(file, QFileInfo(file).size() - 3000); });
+     },
+     {u"«prova.arcqv» è più corto di quanto dice la sua intestazione"_s, u"troncato"_s},
+     std::nullopt},
+    {"ArchiveDamagedInside",
+     [](exportRefusals& t) {
+         // The cell pointers of the day table's page point nowhere; its size is unchanged.
+         t.spoilArchiveFile([](const QString& file) {
+             testsupport::overwriteInTablePage(file, u"Dettaglio"_s, 12, QByteArray(4, '\xff'));
+         });
+     },
+     {u"«prova.arcqv» è danneggiato: il controllo di integrità di SQLite ha trovato «On tree page"_s},
+     kAlfa},
+    {"ArchiveWithAChangeCutShort",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) {
+             const QString whole = file + u".intero"_s;
+             QFile::rename(file, whole);
+             testsupport::copyWithUnfinishedChange(whole, file, kManyNewDays);
+         });
+     },
+     {u"«prova.arcqv» è rimasto a metà di un salvataggio interrotto"_s, u"«Apri...»"_s},
+     std::nullopt},
+    // Reading it would never end.
+    {"ViewOverAnEndlessQueryInPlaceOfTheDays",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"DROP TABLE Dettaglio"_s);
+         t.db.archive().execute(
+             u"CREATE VIEW Dettaglio AS WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) "
+             "SELECT 1 AS idLuogo, '2013-01-02' AS Data, 'False' AS Assenza, '' AS ImpVV, '1' AS Imp04, "
+             "'' AS Imp10, '' AS Imp20, '' AS ImpNI, '' AS ImpES, '' AS ImpRP FROM r"_s);
+     },
+     {u"«prova.arcqv» ha sotto il nome «Dettaglio» qualcosa che non è una tabella"_s,
+      u"non è un archivio di Quorvel"_s},
+     std::nullopt},
+    {"TwoHeaderRows",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"INSERT INTO Record0 SELECT * FROM Record0"_s);
+         t.db.archive().execute(u"UPDATE Record0 SET Anno='2014' WHERE ROWID=2"_s);
+         t.db.archive().commit();
+     },
+     {u"«prova.arcqv» ha più di una riga di dati generali"_s},
+     std::nullopt},
+    {"IntermediaryRegistryEmptied",
+     [](exportRefusals& t) {
+         t.db.interm().close();
+         QFile::resize(t.db.interm().databaseFile(), 0);
+         t.db.interm().connect();
+     },
+     {u"Non si riesce a leggere l'archivio degli intermediari «"_s, u"non ha la tabella «Intermediari»"_s},
+     std::nullopt},
+    // Integers beyond the range they are read into.
+    {"IncludedPlaceIdBeyondSixtyFourBits",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"UPDATE Luoghi SET idLuogo=1e300 WHERE idLuogo=?"_s, {t.torino});
+         t.db.archive().commit();
+     },
+     {u"«prova.arcqv» ha nella colonna «idLuogo» della tabella «Luoghi» il valore «1e+300»"_s},
+     kAlfa},
+    {"DayPlaceIdBeyondSixtyFourBits",
+     [](exportRefusals& t) { t.setDay(t.milano, u"idLuogo"_s, -1e300); },
+     {u"«prova.arcqv» ha nella colonna «idLuogo» della tabella «Dettaglio» il valore «-1e+300»"_s},
+     kAlfa},
+    {"TaxpayerIdBeyondSixtyFourBits",
+     [](exportRefusals& t) { t.setHeader(u"IdContrib"_s, 1e300); },
+     {u"«prova.arcqv» ha nella colonna «IdContrib» della tabella «Record0» il valore «1e+300»"_s},
+     std::nullopt},
+    {"CommitmentOfFortyDigits",
+     [](exportRefusals& t) {
+         t.setHeader(u"Impegno"_s, u"1234567890123456789012345678901234567890"_s);
+     },
+     {u"«Impegno» della tabella «Record0» il valore «1.2345678901234568e+39»"_s},
+     std::nullopt},
+    {"KindBeyondWhatAKindHolds",
+     [](exportRefusals& t) { t.setHeader(u"Tipo"_s, qint64(1) << 40); },
+     {u"«Tipo» della tabella «Record0» il valore «1099511627776»"_s},
+     std::nullopt},
+    // Days that no month holds.
+    {"SameDayTwice",
+     [](exportRefusals& t) { t.addAnotherDay(t.milano, QDate(2013, 1, 2)); },
+     {u"«prova.arcqv»"_s, u"luogo di MILANO, VIA ROMA 1 ha più volte il giorno 02/01/2013"_s},
+     kAlfa},
+    {"SameDayTwiceOnceWithATimeOfDay",
+     [](exportRefusals& t) {
+         t.addAnotherDay(t.torino, QDate(2013, 1, 2));
+         t.db.archive().execute(u"UPDATE Dettaglio SET Data='2013-01-02 18:00' WHERE ROWID=?"_s,
+                                {t.db.archive().lastRowId()});
+         t.db.archive().commit();
+     },
+     {u"luogo di TORINO, CORSO FRANCIA 10 ha più volte il giorno 02/01/2013"_s},
+     kAlfa},
+    {"DayOfTheNextMonth",
+     [](exportRefusals& t) { t.addAnotherDay(t.torino, QDate(2013, 2, 1)); },
+     {u"luogo di TORINO, CORSO FRANCIA 10 ha il giorno 01/02/2013, che non è del mese della "
+      "comunicazione (gennaio 2013)"_s},
+     kAlfa},
+    {"DayOfAnotherYear",
+     [](exportRefusals& t) { t.addAnotherDay(t.milano, QDate(2012, 1, 5)); },
+     {u"luogo di MILANO, VIA ROMA 1 ha il giorno 05/01/2012, che non è del mese"_s},
+     kAlfa},
+    {"DateWithTextAfterIt",
+     [](exportRefusals& t) { t.setDay(t.torino, u"Data"_s, u"2013-01-02xyz"_s); },
+     {u"luogo di TORINO, CORSO FRANCIA 10 ha un giorno con una data non valida («2013-01-02xyz»)"_s},
+     kAlfa},
+    // A value too long to read in a message box: its beginning, and where it was cut.
+    {"AmountOfMillionsOfCharacters",
+     [](exportRefusals& t) { t.setDay(t.milano, u"ImpRP"_s, QString(5'000'000, u'9')); },
+     {u"«Importo RP»"_s, u"c'è «"_s + QString(40, u'9') + u"…» (i primi 40 di 5.000.000 caratteri)"_s},
+     kAlfa},
 };
 
 INSTANTIATE_TEST_SUITE_P(Telematic, exportRefusals, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(exportToAFile, EveryColumnTheRecordsReadMustBeThere)
+{
+    addTwoPlaces();
+    addHeader();
+    ASSERT_TRUE(writeFile(target, earlier));
+    const struct {
+        const char* file;
+        platform::Database& db;
+        std::vector<platform::TableShape> shape;
+        QString said;  // how the file is named
+    } files[] = {
+        {"archive", db.archive(), communication::archiveShape(), u"Il file «prova.arcqv» non ha la colonna"_s},
+        {"taxpayers", db.contrib(), platform::Database::shapeOf(RegistrySchema::taxpayerTables()),
+         u"Non si riesce a leggere l'archivio dei contribuenti «"_s},
+        {"intermediaries", db.interm(), platform::Database::shapeOf(RegistrySchema::intermediaryTables()),
+         u"Non si riesce a leggere l'archivio degli intermediari «"_s},
+    };
+    int columns = 0;
+    for (const auto& f : files) {
+        for (const platform::TableShape& table : f.shape) {
+            for (const QString& column : table.columns) {
+                SCOPED_TRACE(std::string(f.file) + ' ' + table.table.toStdString() + '.' + column.toStdString());
+                ++columns;
+                // Renamed, as another program's table would call it.
+                const auto rename = [&](const QString& from, const QString& to) {
+                    ASSERT_TRUE(f.db.execute(u"ALTER TABLE %1 RENAME COLUMN %2 TO %3"_s.arg(table.table, from, to)))
+                        << f.db.errorMessage().toStdString();
+                };
+                rename(column, column + u"Altro"_s);
+
+                const ExportResult result = exportToFile(target);
+
+                rename(column + u"Altro"_s, column);
+                EXPECT_EQ(result.outcome, Outcome::Refused);
+                EXPECT_TRUE(result.message.contains(f.said)) << result.message.toStdString();
+                EXPECT_TRUE(result.message.contains(u"non ha la colonna «%1» nella tabella «%2»"_s.arg(column, table.table)))
+                    << result.message.toStdString();
+                EXPECT_EQ(contentOf(target), earlier);
+            }
+        }
+    }
+    EXPECT_EQ(columns, 10 + 4 + 10 + 10 + 11 + 2);
+    // All put back: the same archive is exported.
+    ASSERT_TRUE(exportToFile(target).written());
+}
+
+TEST_F(exportToAFile, AnArchiveWithChangesStillInItsLogIsReadWholeAndLeftAsItWas)
+{
+    addTwoPlaces();
+    addHeader();
+    db.archive().close();
+    const QString logged = output.file(u"registro.arcqv"_s);
+    // Torino's exempt takings of the 2nd, changed by the last change, which its log still holds.
+    testsupport::copyWithChangeInLog(archivePath(), logged,
+                                     u"UPDATE Dettaglio SET ImpES='8' WHERE idLuogo=?"_s, {torino});
+    const QByteArray file = testsupport::bytesOf(logged);
+    const QByteArray log = testsupport::bytesOf(logged + u"-wal"_s);
+    ASSERT_FALSE(log.isEmpty());
+
+    const ExportResult result =
+        telematic::exportArchiveToFile(logged, db.contrib(), db.interm(), target, progress);
+
+    ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
+    std::vector<ExpectedRecord> expected{generalRecord('0', u"00002"_s, u"00001"_s)};
+    for (const ExpectedRecord& record : twoPlacesRecords())
+        expected.push_back(record);
+    expected[4].at(entryAt(3), u"02012013ES            8"_s);
+    expected.push_back(generalRecord('9', u"00002"_s, u"00001"_s));
+    EXPECT_TRUE(sameRecords(contentOf(target), expected));
+    EXPECT_EQ(testsupport::bytesOf(logged), file);
+    EXPECT_EQ(testsupport::bytesOf(logged + u"-wal"_s), log);
+}
+
+TEST_F(exportToAFile, AnArchiveWithAChangeCutShortIsLeftAsItWas)
+{
+    addTwoPlaces();
+    addHeader();
+    db.archive().close();
+    const QString unfinished = output.file(u"interrotto.arcqv"_s);
+    testsupport::copyWithUnfinishedChange(archivePath(), unfinished, kManyNewDays);
+    const QByteArray file = testsupport::bytesOf(unfinished);
+    const QByteArray journal = testsupport::bytesOf(unfinished + u"-journal"_s);
+
+    const ExportResult result =
+        telematic::exportArchiveToFile(unfinished, db.contrib(), db.interm(), target, progress);
+
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_TRUE(result.message.contains(u"«interrotto.arcqv» è rimasto a metà di un salvataggio interrotto"_s))
+        << result.message.toStdString();
+    EXPECT_EQ(testsupport::bytesOf(unfinished), file);
+    EXPECT_EQ(testsupport::bytesOf(unfinished + u"-journal"_s), journal);
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(exportDriver, ADayStoredWithATimeOfDayIsWrittenAsItsDay)
+{
+    addTwoPlaces();
+    addHeader();
+    // As SQLite's own date functions write a moment of a day, in both of their forms.
+    db.archive().execute(u"UPDATE Dettaglio SET Data = Data || ' 10:30:00' WHERE idLuogo=?"_s, {milano});
+    db.archive().execute(u"UPDATE Dettaglio SET Data = Data || 'T23:59' WHERE idLuogo=?"_s, {torino});
+    db.archive().commit();
+
+    const ExportResult result = exportToMemory();
+
+    ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
+    std::vector<ExpectedRecord> expected{generalRecord('0', u"00002"_s, u"00001"_s)};
+    for (const ExpectedRecord& record : twoPlacesRecords())
+        expected.push_back(record);
+    expected.push_back(generalRecord('9', u"00002"_s, u"00001"_s));
+    EXPECT_TRUE(sameRecords(bytes, expected));
+}
 
 TEST_F(exportToAFile, AFileThatIsTheArchiveOrARegistryIsRefusedBeforeAnythingIsWritten)
 {

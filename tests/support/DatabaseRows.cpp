@@ -54,13 +54,15 @@ void makeDatabase(const QString& file, const QStringList& statements)
 
 void copyWithUnfinishedChange(const QString& file, const QString& copy, const QString& change)
 {
+    const QByteArray before = bytesOf(file);
     platform::Database db(file);
     ASSERT_TRUE(db.connect()) << db.errorMessage().toStdString();
     // A cache of a few pages: a change of many pages spills into the file before its commit.
     ASSERT_TRUE(db.execute(QStringLiteral("PRAGMA cache_size=10")));
     ASSERT_TRUE(db.execute(change)) << db.errorMessage().toStdString();
     const QString journal = file + QStringLiteral("-journal");
-    ASSERT_TRUE(QFile::exists(journal)) << "the change did not reach the file";
+    ASSERT_TRUE(QFile::exists(journal));
+    ASSERT_NE(bytesOf(file), before) << "the change did not reach the file: too few pages";
     // What a program stopped at this moment leaves: the file and its journal as they are now.
     ASSERT_TRUE(QFile::copy(file, copy));
     ASSERT_TRUE(QFile::copy(journal, copy + QStringLiteral("-journal")));
