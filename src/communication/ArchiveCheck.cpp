@@ -161,8 +161,6 @@ std::optional<FileFault> openArchiveForReading(platform::Database& archive, Inte
             return fault;
         }
     }
-    if (auto fault = headerFault(archive))
-        return fault;
     if (integrity == Integrity::Check) {
         QString finding;
         if (!archive.quickCheck(finding))
@@ -173,7 +171,7 @@ std::optional<FileFault> openArchiveForReading(platform::Database& archive, Inte
             return fault;
         }
     }
-    return std::nullopt;
+    return headerFault(archive);
 }
 
 std::optional<FileFault> checkArchiveIntegrity(const QString& path)

@@ -51,9 +51,9 @@ const std::vector<platform::TableShape>& archiveShape();
 // Opens the archive named by `archive.databaseFile()` for reading only (nothing is written to it,
 // see Database::connectReadOnly) and checks, in this order, that it can be opened; that it has
 // the tables and columns the program reads, each a table; that it is not shorter than its header
-// declares; that its header table holds at most one row, whose integer columns hold integers
-// within the range the program reads them into; and, when `integrity` asks for it, that SQLite's
-// quick integrity check finds it whole. The first that fails, or nothing. On success the
+// declares; when `integrity` asks for it, that SQLite's quick integrity check finds it whole; and
+// that its header table holds at most one row, whose integer columns hold integers within the
+// range the program reads them into. The first that fails, or nothing. On success the
 // connection stands in a read transaction begun before the checks, so that what was checked is
 // what the caller then reads; the caller ends it (or closes the connection).
 enum class Integrity { Check, LeaveToCaller };

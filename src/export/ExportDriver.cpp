@@ -181,7 +181,7 @@ private:
     // all gives the database's own error, as an archive the editor cannot open does.
     bool refusedFile(const communication::FileFault& fault)
     {
-        m_fileRefused = true;
+        m_cutShort = fault.kind == communication::FileFault::Kind::CutShort;
         if (fault.kind != communication::FileFault::Kind::CannotOpen)
             return refused(communication::faultMessage(fault));
         switch (fault.role) {
@@ -235,8 +235,8 @@ private:
     PlaceLookup m_luoghi;
     const Progress& m_progress;
     ExportResult m_result;
-    // Refused for what a file is, not for a value read from it.
-    bool m_fileRefused = false;
+    // Refused for a file cut short.
+    bool m_cutShort = false;
     QString m_status;
     int m_value = 0;
 
@@ -264,9 +264,9 @@ bool Export::read()
     std::future<std::optional<communication::FileFault>> integrity =
         std::async(std::launch::async, communication::checkArchiveIntegrity, m_archivePath);
     const bool readWhole = readArchive();
-    // A file refused for what it is (cut short, not an archive...) is told so; any other is told
-    // damaged when the check finds it so, whatever its reading met.
-    if (!readWhole && m_fileRefused)
+    // A file cut short is told so (the check finds it damaged, for the same reason); any other is
+    // told damaged when the check finds it so, whatever its reading met.
+    if (!readWhole && m_cutShort)
         return false;
     if (const auto fault = integrity.get())
         return refusedFile(*fault);
