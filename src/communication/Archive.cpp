@@ -4,9 +4,8 @@
 #include "platform/FileType.h"
 #include "platform/Files.h"
 
-#include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
+#include <QFile>
 
 #include <algorithm>
 
@@ -99,56 +98,90 @@ std::optional<FileFault> Archive::openForReading()
     return openArchiveForReading(m_db);
 }
 
+bool Archive::failBecause(const QString& reason)
+{
+    m_errorCode = 0;
+    m_errorMessage = reason;
+    return false;
+}
+
 bool Archive::create(const platform::FileType& type, const TaxpayerRef& taxpayer, const GeneralData& data,
                      const std::vector<IncludedPlace>& places, platform::Database& registry)
 {
     m_db.close();
-    const auto failWith = [this](const QString& reason) {
-        // Not the database's failure: there is no database code to give.
-        m_errorCode = 0;
-        m_errorMessage = reason;
-        return false;
-    };
     if (platform::fileExists(m_path))
-        return failWith(u"The file already exists."_s);
+        return failBecause(u"The file already exists."_s);
 
-    // A hidden name beside the archive's own, so that the finished file only changes its name.
-    const QFileInfo target(m_path);
-    QTemporaryFile building(target.absolutePath() + u"/."_s + target.fileName() + u"-XXXXXX"_s);
-    if (!building.open())
-        return failWith(building.errorString());
-    const QString file = building.fileName();
-    building.close();
+    // Creations of this name that were cut short (the program killed, the machine stopped) left
+    // their hidden files here; one that a running program is building in is locked, and stays.
+    platform::removeLeftoverBuildingFiles(m_path);
 
-    const bool built = build(file, type, taxpayer, data, places, registry);
-    m_db.close();
-    m_db.setDatabaseFile(m_path);
-    if (!built)
-        return false; // the temporary file goes with `building`
-    QString reason;
-    if (!platform::moveWithoutReplacing(file, m_path, &reason))
-        return failWith(reason);
-    return open();
+    // The archive is built in a hidden file beside its own name, so that the finished file only
+    // changes its name. Another program making the same name at this very moment may find that
+    // file unlocked in the instant after it is made, take it for a leftover and remove it: then
+    // another one is made.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        QString reason;
+        const QString file = platform::makeHiddenFileBeside(m_path, &reason);
+        if (file.isEmpty())
+            return failBecause(reason);
+        const Building built = build(file, type, taxpayer, data, places, registry);
+        m_db.close();
+        m_db.setDatabaseFile(m_path);
+        switch (built) {
+        case Building::Named:
+            return open();
+        case Building::Failed:
+            // One that cannot be removed now is a leftover the next creation of this name removes.
+            (void)QFile::remove(file);
+            return false;
+        case Building::Lost: // the name is no longer this program's to remove
+            if (attempt == kAttempts)
+                return false;
+            break;
+        }
+    }
 }
 
-bool Archive::build(const QString& file, const platform::FileType& type, const TaxpayerRef& taxpayer,
-                    const GeneralData& data, const std::vector<IncludedPlace>& places, platform::Database& registry)
+Archive::Building Archive::build(const QString& file, const platform::FileType& type, const TaxpayerRef& taxpayer,
+                                 const GeneralData& data, const std::vector<IncludedPlace>& places,
+                                 platform::Database& registry)
 {
+    const auto failed = [this] {
+        fail(m_db);
+        return Building::Failed;
+    };
+    // The write lock from the start. Only before it, in the instant after the file was made,
+    // could another program have removed it; then the name no longer leads to it.
     m_db.setDatabaseFile(file);
-    if (!m_db.connect() || !m_db.beginImmediate())
-        return fail(m_db);
+    const bool locked = m_db.connect() && m_db.beginImmediate();
+    if (locked ? m_db.fileMoved() : !platform::fileExists(file)) {
+        failBecause(u"Another program removed the file being built."_s);
+        return Building::Lost;
+    }
+    if (!locked)
+        return failed();
     TransactionGuard transaction(m_db);
     for (const QString& statement : tableStatements())
         if (!m_db.execute(statement))
-            return fail(m_db);
+            return failed();
     std::vector<StoredPlace> rows;
     if (!putHeader(data, taxpayer) || !placeRows(places, registry, rows) || !insertPlaces(rows))
-        return false;
-    if (!transaction.commit())
-        return fail(m_db);
-    m_db.close();
+        return Building::Failed;
+    // A read still going on at the commit keeps a read lock on the file past it: SQLite lowers
+    // its write lock to that rather than letting go. The read ends with this function, after the
+    // rename, which leaves the lock where it is.
+    std::optional<platform::RowReader> reading = m_db.read(u"SELECT 1 FROM sqlite_master"_s);
+    if (!reading || !reading->next() || !transaction.commit())
+        return failed();
     platform::setMacTypeAndCreator(file, type.MacType, type.MacCreator);
-    return true;
+    QString reason;
+    if (!platform::moveWithoutReplacing(file, m_path, &reason)) {
+        failBecause(reason);
+        return Building::Failed;
+    }
+    return Building::Named;
 }
 
 bool Archive::readHeader(std::optional<StoredHeader>& stored)

@@ -84,9 +84,11 @@ public:
     std::optional<FileFault> openForReading();
     // Makes the archive file whole: its three tables, its header row for `taxpayer` and `data`,
     // and `places` (as `rewritePlaces` stores them), stamped with the type's Mac codes. The file
-    // is built under a temporary name in the same folder and takes its own name only once
+    // is built under a hidden name in the same folder and takes its own name only once
     // complete, never over a file that appeared there meanwhile: either the whole archive
-    // appears or nothing does, also when the program stops halfway. On success it is open.
+    // appears or nothing does, also when the program stops halfway. It gets the permissions of
+    // any new file the user makes. What creations of the same name that were cut short left
+    // beside it goes first, unless a running program still holds it. On success it is open.
     bool create(const platform::FileType& type, const TaxpayerRef& taxpayer, const GeneralData& data,
                 const std::vector<IncludedPlace>& places, platform::Database& registry);
     void close() { m_db.close(); }
@@ -120,6 +122,8 @@ public:
 private:
     // Keeps the reason `db` gives and returns false.
     bool fail(const platform::Database& db);
+    // Keeps a reason that is not the database's (it has no code) and returns false.
+    bool failBecause(const QString& reason);
     // One row of the places table as a rewrite stores it.
     struct StoredPlace {
         qint64 placeId = 0;
@@ -135,9 +139,15 @@ private:
                    std::vector<StoredPlace>& rows);
     // Whether the places table holds exactly `rows`, as their rewrite would store them.
     bool holdsPlaces(const std::vector<StoredPlace>& rows, bool& same);
-    // The archive built whole in the file `file`, committed and closed.
-    bool build(const QString& file, const platform::FileType& type, const TaxpayerRef& taxpayer,
-               const GeneralData& data, const std::vector<IncludedPlace>& places, platform::Database& registry);
+    enum class Building {
+        Named,  // built whole and under its own name
+        Failed, // the reason kept
+        Lost,   // the hidden file was removed before it could be locked
+    };
+    // The archive built whole in the new hidden file `file` and given its own name, the file held
+    // locked all along, from before its first write until it has that name.
+    Building build(const QString& file, const platform::FileType& type, const TaxpayerRef& taxpayer,
+                   const GeneralData& data, const std::vector<IncludedPlace>& places, platform::Database& registry);
 
     QString m_path;
     platform::Database m_db;

@@ -1,11 +1,15 @@
 #include "platform/Database.h"
 
+#include "platform/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -916,6 +920,85 @@ std::unique_ptr<RecordSet> PreparedQuery::select(const SqlValues& values)
         return nullptr;
     }
     return std::unique_ptr<RecordSet>(new RecordSet(m_db, std::move(columns), std::move(rows)));
+}
+
+// --- Files no connection holds ----------------------------------------------------------
+
+namespace {
+
+const QString kJournalSuffix = QStringLiteral("-journal");
+
+// Whether `path` names a regular file itself, not through a symbolic link.
+bool isRegularFile(const QByteArray& path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether anything at all has the name `path`, a link leading nowhere included.
+bool nameTaken(const QByteArray& path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+} // namespace
+
+bool Database::fileMoved() const
+{
+    int moved = 0;
+    return m_db && sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+bool removeDatabaseIfUnheld(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (!isRegularFile(name))
+        return false;
+    // Opening reads nothing yet: a file that is no database, or one with a hot journal, is locked
+    // as it lies (nothing is played back into a file about to go). A symbolic link put at the
+    // name meanwhile is not followed.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    bool removed = false;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods) {
+        // SQLite's own lock steps, shared then exclusive, on the file itself: below the busy
+        // handler, so either is refused at once while any connection holds the file, this
+        // program's own included (SQLite keeps their locks per file, not per connection).
+        if (file->pMethods->xLock(file, SQLITE_LOCK_SHARED) == SQLITE_OK) {
+            int moved = 1;
+            // The name must still lead to the file locked: one that took another name since it
+            // was opened (a finished file taking its own) is no longer this leftover.
+            if (file->pMethods->xLock(file, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK
+                && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved == 0) {
+                removed = ::unlink(name.constData()) == 0;
+                const QByteArray journal = QFile::encodeName(path + kJournalSuffix);
+                // Its journal goes with it: left, it would only wait as an orphan for the next look.
+                if (removed && isRegularFile(journal))
+                    (void)::unlink(journal.constData());
+            }
+            file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
+        }
+    }
+    sqlite3_close(db);
+    return removed;
+}
+
+void removeLeftoverBuildingFiles(const QString& target)
+{
+    for (const QString& file : hiddenFilesBeside(target))
+        removeDatabaseIfUnheld(file);
+    // A journal whose database is gone serves nobody: SQLite makes a journal only beside its
+    // database, and a building file's journal is gone before the file takes its own name.
+    for (const QString& journal : hiddenFilesBeside(target, kJournalSuffix))
+        if (!nameTaken(QFile::encodeName(journal.chopped(kJournalSuffix.size()))))
+            (void)::unlink(QFile::encodeName(journal).constData());
 }
 
 } // namespace platform

@@ -212,6 +212,11 @@ private:
     int m_errorCode = 0;
     int m_extendedErrorCode = 0;
     QString m_errorMessage;
+
+public:
+    // Whether the file this connection has open is no longer under its path: removed, renamed,
+    // or another file put in its place since it was opened. False when nothing is open.
+    bool fileMoved() const;
 };
 
 // The rows of one statement, read forward as SQLite hands them over: a column's position is
@@ -333,5 +338,17 @@ private:
     Database& m_db;
     bool m_done = false;
 };
+
+// Removes the database file `path`, with its rollback journal, when no connection holds the file:
+// neither another program's nor another of this program's own. SQLite's own lock tells: the file
+// is locked whole without waiting (whatever it holds, a database or not) and removed while still
+// locked, so that no connection can take it up between the look and the removal. Only a regular
+// file is touched. True when the file was removed.
+bool removeDatabaseIfUnheld(const QString& path);
+
+// Removes what creations of `target` that were cut short left beside it: the hidden files that
+// makeHiddenFileBeside (Files.h) made for it and that no connection holds, with their journals,
+// and the journals whose database is gone. Whatever cannot be removed stays, without a word.
+void removeLeftoverBuildingFiles(const QString& target);
 
 } // namespace platform

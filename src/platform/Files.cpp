@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -110,5 +112,64 @@ void setMacTypeAndCreator(const QString& path, const QString& type, const QStrin
 
 QString macType(const QString& path) { return attribute(path, kTypeAttribute); }
 QString macCreator(const QString& path) { return attribute(path, kCreatorAttribute); }
+
+namespace {
+
+// The hidden name's random part: letters and digits only, as any file system takes them. A
+// name made by QTemporaryFile from the same stem (letters only) has this pattern too.
+constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kRandomLength = 6;
+
+QString hiddenStem(const QFileInfo& target) { return QLatin1Char('.') + target.fileName() + QLatin1Char('-'); }
+
+} // namespace
+
+QString makeHiddenFileBeside(const QString& target, QString* reason)
+{
+    const QFileInfo info(target);
+    const QString stem = info.absolutePath() + QLatin1Char('/') + hiddenStem(info);
+    const auto failed = [reason](int error) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(error));
+        return QString();
+    };
+    // A name taken is drawn again; a hundred taken in a row is no longer chance.
+    for (int draw = 0; draw < 100; ++draw) {
+        QString path = stem;
+        for (int i = 0; i < kRandomLength; ++i)
+            path += QLatin1Char(kNameCharacters[QRandomGenerator::global()->bounded(int(sizeof kNameCharacters) - 1)]);
+        const QByteArray name = QFile::encodeName(path);
+        // O_EXCL: the file is made here, never an existing one opened. The mode is the one any
+        // program asks for a new file; the system takes the umask away from it.
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST || errno == EINTR)
+                continue;
+            return failed(errno);
+        }
+        if (::close(fd) != 0) {
+            const int error = errno;
+            (void)::unlink(name.constData());
+            return failed(error);
+        }
+        return path;
+    }
+    return failed(EEXIST);
+}
+
+QStringList hiddenFilesBeside(const QString& target, QStringView suffix)
+{
+    const QFileInfo info(target);
+    const QRegularExpression pattern(QStringLiteral("\\A") + QRegularExpression::escape(hiddenStem(info))
+                                     + QStringLiteral("[A-Za-z0-9]{%1}").arg(kRandomLength)
+                                     + QRegularExpression::escape(suffix.toString()) + QStringLiteral("\\z"));
+    QStringList files;
+    const QDir folder(info.absolutePath());
+    // Files without System: regular files alone, no symbolic links (NoSymLinks), no folders.
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name))
+        if (pattern.match(name).hasMatch())
+            files << folder.filePath(name);
+    return files;
+}
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -43,5 +44,15 @@ void setMacTypeAndCreator(const QString& path, const QString& type, const QStrin
 // The codes stored by setMacTypeAndCreator, or empty texts.
 QString macType(const QString& path);
 QString macCreator(const QString& path);
+
+// Makes a new empty file beside `target` under a hidden name of its own: "." + the target's name
+// + "-" + six random letters or digits, drawn again while the name is taken, so that no existing
+// file is ever opened. The file gets the permissions of any new file the user makes: read and
+// write for all, less what the umask (or the folder's default ACL) takes away. Its path; empty,
+// with the system's reason in `reason`, when it cannot be made.
+QString makeHiddenFileBeside(const QString& target, QString* reason = nullptr);
+// The regular files beside `target` named as makeHiddenFileBeside names them, with `suffix`
+// after the name; neither symbolic links nor folders.
+QStringList hiddenFilesBeside(const QString& target, QStringView suffix = {});
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -148,6 +149,31 @@ TEST_F(NewArchiveTest, ThatCannotBeCompletedLeavesNoFileBehind)
         if (!c.nameTaken)
             exec(contrib, u"ALTER TABLE Altro RENAME TO Luoghi"_s);
     }
+}
+
+TEST_F(NewArchiveTest, IsHeldFromItsCommitUntilItHasItsNameSoAnotherCreationLeavesIt)
+{
+    // Another program making the same name looks for leftovers over and over, at the file being
+    // built once it holds anything (its build committed): were the file let go for an instant
+    // before it has its name, the other program would take it for a leftover and remove it.
+    std::atomic<int> removed{0};
+    for (int round = 0; round < 30; ++round) {
+        const QString path = archivePath(u"prova%1.arcqv"_s.arg(round));
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            while (!done)
+                for (const QString& file : platform::hiddenFilesBeside(path))
+                    if (QFileInfo(file).size() > 0 && platform::removeDatabaseIfUnheld(file))
+                        ++removed;
+        });
+        Archive archive(path);
+        const bool made = make(archive);
+        done = true;
+        other.join();
+        ASSERT_TRUE(made) << round << ": " << archive.errorMessage().toStdString();
+        EXPECT_TRUE(QFile::exists(path)) << round;
+    }
+    EXPECT_EQ(removed, 0);
 }
 
 TEST_F(ArchiveTest, AFileThatCannotBeMadeOrIsNoArchiveIsRefusedWithItsReason)

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -619,5 +620,119 @@ INSTANTIATE_TEST_SUITE_P(
                               "luoghi che nell'archivio dei Contribuenti non sono di VRDLGU75C12F205X"},
                       Refusal{"NotAnArchive", Held::NotAnArchive, false, "non è un archivio di comunicazione"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The file that a new communication's archive is, as the user and colleagues find it in the folder.
+class NewArchiveFileTest : public NewCommunicationTest {
+protected:
+    // "Nuova", the popups as they are (VERDI, January, the current year), "Salva", and the save
+    // dialog answered with `path`: the editor opens on the new archive.
+    void createThroughTheWindow(const QString& path)
+    {
+        CreaComunicazione* w = chooseNuova();
+        ASSERT_NE(w, nullptr);
+        dialogs.answerFile(path);
+        press(w->PushButton2);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+        ASSERT_TRUE(w->isClosed());
+        ASSERT_NE(openWindow<Comunicazione>(), nullptr);
+        EXPECT_EQ(App::instance().Archiviocorrente, path);
+    }
+};
+
+class NewArchiveModeTest : public NewArchiveFileTest, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(NewArchiveModeTest, IsTheModeOfAnyFileTheUserSavesInTheFolder)
+{
+    addThreeTaxpayers();
+    const mode_t mask = GetParam();
+    const QString archive = folder.file(u"verdi gennaio.arcqv"_s);
+    const QString telematic = folder.file(u"verdi gennaio.grd00"_s);
+    const QString plain = folder.file(u"appunti.txt"_s);
+    {
+        const testsupport::Umask umask(mask);
+        createThroughTheWindow(archive);
+        // Saved as the telematic file is, and written plainly.
+        QSaveFile saved(telematic);
+        ASSERT_TRUE(saved.open(QIODevice::WriteOnly) && saved.commit());
+        QFile written(plain);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(testsupport::modeOf(archive), int(0666 & ~mask));
+    EXPECT_EQ(testsupport::modeOf(archive), testsupport::modeOf(telematic));
+    EXPECT_EQ(testsupport::modeOf(archive), testsupport::modeOf(plain));
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, NewArchiveModeTest, ::testing::Values(mode_t(022), mode_t(077), mode_t(002)),
+                         [](const auto& info) {
+                             return "Umask" + QString::number(info.param, 8).rightJustified(4, u'0').toStdString();
+                         });
+
+TEST_F(NewArchiveFileTest, ClearsWhatCreationsOfItsNameCutShortLeftUnlessAProgramHoldsIt)
+{
+    addThreeTaxpayers();
+    const QString name = u"verdi gennaio.arcqv"_s;
+    const QString hidden = u"."_s + name + u'-';
+    const auto at = [this](const QString& entry) { return folder.file(entry); };
+    const auto put = [&at](const QString& entry, const QByteArray& bytes) {
+        QFile file(at(entry));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << entry.toStdString();
+    };
+    const auto entries = [this] {
+        QStringList names =
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+
+    // Stopped in the middle of its build: the file with its journal, copied as SQLite keeps them
+    // while a write is pending.
+    {
+        const QString scratch = at(u"scratch"_s);
+        testsupport::makeDatabase(scratch, communication::Archive::tableStatements());
+        platform::Database building(scratch);
+        ASSERT_TRUE(building.connect() && building.beginImmediate());
+        ASSERT_TRUE(building.execute(u"INSERT INTO Luoghi VALUES (1, 'True', 'False', 'False')"_s));
+        ASSERT_TRUE(QFile::copy(scratch, at(hidden + u"Ab12Cd"_s)));
+        ASSERT_TRUE(QFile::copy(scratch + u"-journal"_s, at(hidden + u"Ab12Cd-journal"_s)));
+        building.close();
+        ASSERT_TRUE(QFile::remove(scratch));
+    }
+    // Stopped as soon as its file was made, by an older build (whose names had letters only).
+    put(hidden + u"zzzzzz"_s, QByteArray());
+    // A journal whose file is gone.
+    put(hidden + u"Qw7eRt-journal"_s, QByteArray(512, 'j'));
+    const QStringList removed{hidden + u"Ab12Cd"_s, hidden + u"Ab12Cd-journal"_s, hidden + u"zzzzzz"_s,
+                              hidden + u"Qw7eRt-journal"_s};
+
+    // Being built right now (here by another connection, as by another program): held, with its
+    // journal.
+    const QString live = at(hidden + u"Lk9mNb"_s);
+    testsupport::makeDatabase(live, communication::Archive::tableStatements());
+    platform::Database other(live);
+    ASSERT_TRUE(other.connect() && other.beginImmediate());
+    ASSERT_TRUE(other.execute(u"INSERT INTO Luoghi VALUES (1, 'True', 'False', 'False')"_s));
+    ASSERT_TRUE(QFile::exists(live + u"-journal"_s));
+    // Other names and patterns, a symbolic link to a file no one holds, a folder.
+    for (const QString& entry : QStringList{hidden + u"Ab12C"_s, hidden + u"Ab12Cde"_s, name + u"-Ab12Cd"_s,
+                                            u".verdi febbraio.arcqv-Ab12Cd"_s, hidden + u"Ab12Cd.bak"_s,
+                                            u"altrove.arcqv"_s})
+        put(entry, "resta");
+    ASSERT_TRUE(QFile::link(at(u"altrove.arcqv"_s), at(hidden + u"L1nk00"_s)));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(hidden + u"D1r000"_s));
+    const QStringList before = entries();
+
+    createThroughTheWindow(at(name));
+
+    QStringList expected = before;
+    for (const QString& entry : removed)
+        EXPECT_TRUE(expected.removeOne(entry)) << entry.toStdString();
+    expected << name;
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(bytesOf(at(u"altrove.arcqv"_s)), QByteArray("resta"));
+    // The other program's build goes on undisturbed.
+    EXPECT_TRUE(other.commit());
+    EXPECT_EQ(testsupport::fileRows(live, u"SELECT idLuogo AS c0 FROM Luoghi"_s), QStringList{u"1"_s});
+}
 
 } // namespace

@@ -16,6 +16,9 @@
 #include <optional>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using platform::Database;
 using platform::DatabaseRecord;
 using platform::SqlValues;
@@ -818,6 +821,183 @@ TEST(DatabaseOpen, CreateFailsInAMissingFolder)
     Database db(folder.file(QStringLiteral("no/such/folder/x.rsd")));
     EXPECT_FALSE(db.createDatabaseFile());
     EXPECT_TRUE(db.error());
+}
+
+// A file that a connection may hold, and the ways one holds it.
+class UnheldRemovalTest : public ::testing::Test {
+protected:
+    // Lets go of the file.
+    using Release = std::function<void()>;
+
+    void SetUp() override
+    {
+        Database made(path);
+        ASSERT_TRUE(made.createDatabaseFile());
+        ASSERT_TRUE(made.execute(QStringLiteral("CREATE TABLE T (Code TEXT)")));
+        ASSERT_TRUE(made.execute(QStringLiteral("INSERT INTO T VALUES ('a')")));
+        ASSERT_TRUE(made.commit());
+    }
+
+    // Another connection of this program, holding the file with what `begin` leaves open.
+    Release holdWith(const std::function<bool(Database&)>& begin)
+    {
+        auto db = std::make_shared<Database>(path);
+        EXPECT_TRUE(db->connect() && begin(*db)) << db->errorMessage().toStdString();
+        return [db] { db->close(); };
+    }
+
+    // Another program: a child process with a read transaction open on the file until released.
+    Release holdInAnotherProcess()
+    {
+        int ready[2];
+        int go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0) {
+            ADD_FAILURE() << "no pipes";
+            return [] {};
+        }
+        const pid_t child = ::fork();
+        if (child < 0) {
+            ADD_FAILURE() << "no child process";
+            return [] {};
+        }
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            Database db(path);
+            const bool holding = db.connect() && db.execute(QStringLiteral("BEGIN"))
+                && db.select(QStringLiteral("SELECT * FROM T"));
+            char state = holding ? 'y' : 'n';
+            (void)!::write(ready[1], &state, 1);
+            (void)!::read(go[0], &state, 1); // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        char state = 0;
+        EXPECT_EQ(::read(ready[0], &state, 1), 1);
+        EXPECT_EQ(state, 'y') << "the other process holds the file";
+        ::close(ready[0]);
+        return [child, end = go[1]] {
+            ::close(end);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        };
+    }
+
+    bool exists(const QString& file) const { return QFileInfo::exists(file) || QFileInfo(file).isSymLink(); }
+
+    testsupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral(".a.arcqv-Ab12Cd"));
+    const QString journal = path + QStringLiteral("-journal");
+};
+
+TEST_F(UnheldRemovalTest, AFileAnyConnectionHoldsStaysWithItsJournalAndGoesOnceLetGo)
+{
+    const struct {
+        const char* holder;
+        std::function<Release()> hold;
+        bool journal; // whether the holder keeps a journal beside the file
+    } cases[] = {
+        {"a read of this program", [this] {
+             return holdWith([](Database& db) {
+                 return db.execute(QStringLiteral("BEGIN")) && db.select(QStringLiteral("SELECT * FROM T"));
+             });
+         }, false},
+        {"a write of this program", [this] {
+             return holdWith([](Database& db) {
+                 return db.beginImmediate() && db.execute(QStringLiteral("INSERT INTO T VALUES ('b')"));
+             });
+         }, true},
+        // A file's maker keeps it so from its commit until it has its name.
+        {"a read going on through the commit of a write", [this] {
+             auto reading = std::make_shared<std::optional<platform::RowReader>>();
+             Release release = holdWith([reading](Database& db) {
+                 if (!db.beginImmediate() || !db.execute(QStringLiteral("INSERT INTO T VALUES ('b')")))
+                     return false;
+                 auto rows = db.read(QStringLiteral("SELECT * FROM T"));
+                 if (!rows)
+                     return false;
+                 reading->emplace(std::move(*rows));
+                 return (*reading)->next() && db.commit();
+             });
+             return [reading, release] {
+                 reading->reset();
+                 release();
+             };
+         }, false},
+        {"another program's read", [this] { return holdInAnotherProcess(); }, false},
+    };
+    for (const auto& c : cases) {
+        const Release release = c.hold();
+        EXPECT_EQ(exists(journal), c.journal) << c.holder;
+        EXPECT_FALSE(platform::removeDatabaseIfUnheld(path)) << c.holder;
+        EXPECT_TRUE(exists(path)) << c.holder;
+        EXPECT_EQ(exists(journal), c.journal) << c.holder;
+        release();
+        // Let go, the file is as any leftover: it goes, with a journal it may have.
+        QFile leftover(journal);
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly)) << c.holder;
+        leftover.close();
+        EXPECT_TRUE(platform::removeDatabaseIfUnheld(path)) << c.holder;
+        EXPECT_FALSE(exists(path)) << c.holder;
+        EXPECT_FALSE(exists(journal)) << c.holder;
+        SetUp();
+    }
+}
+
+TEST_F(UnheldRemovalTest, OnlyARegularFileGoesWhateverItHolds)
+{
+    // Not read before it goes: no database at all, or an empty file (its maker stopped at once).
+    for (const QByteArray& content : {QByteArray(3000, 'q'), QByteArray()}) {
+        ASSERT_TRUE(QFile::remove(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        EXPECT_TRUE(platform::removeDatabaseIfUnheld(path)) << content.size();
+        EXPECT_FALSE(exists(path)) << content.size();
+        SetUp();
+    }
+
+    // A symbolic link to a file no one holds, and a folder: neither they nor what they lead to go.
+    const QString link = folder.file(QStringLiteral(".a.arcqv-L1nk00"));
+    ASSERT_TRUE(QFile::link(path, link));
+    const QString sub = folder.file(QStringLiteral(".a.arcqv-D1r000"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QFileInfo(sub).fileName()));
+    for (const QString& other : {link, sub, folder.file(QStringLiteral("manca"))})
+        EXPECT_FALSE(platform::removeDatabaseIfUnheld(other)) << other.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(sub).isDir());
+    EXPECT_TRUE(exists(path));
+}
+
+TEST_F(UnheldRemovalTest, AConnectionTellsWhenItsFileNoLongerHasItsName)
+{
+    const QString elsewhere = folder.file(QStringLiteral("altrove"));
+    const struct {
+        const char* change;
+        std::function<bool()> make;
+        bool moved;
+    } cases[] = {
+        {"none", [] { return true; }, false},
+        {"renamed", [&] { return QFile::rename(path, elsewhere); }, true},
+        {"removed", [&] { return QFile::remove(path); }, true},
+        {"another file put in its place", [&] {
+             QFile other(elsewhere);
+             return other.open(QIODevice::WriteOnly) && ::rename(QFile::encodeName(elsewhere).constData(),
+                                                                  QFile::encodeName(path).constData()) == 0;
+         }, true},
+    };
+    for (const auto& c : cases) {
+        Database db(path);
+        ASSERT_TRUE(db.connect()) << c.change;
+        ASSERT_TRUE(c.make()) << c.change;
+        EXPECT_EQ(db.fileMoved(), c.moved) << c.change;
+        db.close();
+        EXPECT_FALSE(db.fileMoved()) << c.change << ": nothing open";
+        QFile::remove(path);
+        QFile::remove(elsewhere);
+        SetUp();
+    }
 }
 
 } // namespace

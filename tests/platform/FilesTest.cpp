@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,71 @@ TEST(Files, SyncFolderTellsWhetherTheFolderCouldBeSynced)
     EXPECT_FALSE(platform::syncFolder(folder.file(QStringLiteral("missing"))));
     EXPECT_FALSE(platform::syncFolder(file)) << "a file is no folder";
     EXPECT_FALSE(platform::syncFolder(QString()));
+}
+
+TEST(Files, AHiddenFileBesideATargetIsNewWithTheModeOfAnyNewFile)
+{
+    testsupport::TempFolder folder;
+    // A name with characters that patterns and file dialogs treat specially.
+    const QString target = folder.file(QStringLiteral("conto [1]+ è.arcqv"));
+    const QRegularExpression hiddenName(QStringLiteral("\\A\\.conto \\[1\\]\\+ è\\.arcqv-[A-Za-z0-9]{6}\\z"));
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002), mode_t(0)}) {
+        const testsupport::Umask umask(mask);
+        QString reason;
+        const QString made = platform::makeHiddenFileBeside(target, &reason);
+        ASSERT_FALSE(made.isEmpty()) << reason.toStdString();
+        EXPECT_TRUE(reason.isEmpty());
+        EXPECT_EQ(QFileInfo(made).absolutePath(), folder.path());
+        EXPECT_TRUE(hiddenName.match(QFileInfo(made).fileName()).hasMatch()) << made.toStdString();
+        EXPECT_EQ(QFileInfo(made).size(), 0);
+        // What QSaveFile gives a file saved in the same folder.
+        QSaveFile saved(folder.file(QStringLiteral("salvato %1").arg(mask)));
+        ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(saved.commit());
+        EXPECT_EQ(testsupport::modeOf(made), int(0666 & ~mask)) << "umask " << std::oct << mask;
+        EXPECT_EQ(testsupport::modeOf(made), testsupport::modeOf(saved.fileName())) << "umask " << std::oct << mask;
+    }
+    EXPECT_EQ(platform::hiddenFilesBeside(target).size(), 4) << "every file is a new one";
+    EXPECT_FALSE(QFile::exists(target));
+
+    QString reason;
+    EXPECT_TRUE(platform::makeHiddenFileBeside(folder.file(QStringLiteral("manca/a.arcqv")), &reason).isEmpty());
+    EXPECT_FALSE(reason.isEmpty());
+}
+
+TEST(Files, HiddenFilesBesideATargetAreTheRegularFilesOfItsOwnPatternOnly)
+{
+    testsupport::TempFolder folder;
+    const QString target = folder.file(QStringLiteral("conto [1]+.arcqv"));
+    const auto put = [&folder](const QString& name) {
+        QFile f(folder.file(name));
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    const QStringList listed{QStringLiteral(".conto [1]+.arcqv-Ab12Cd"), QStringLiteral(".conto [1]+.arcqv-zzzzzz")};
+    const QStringList journals{QStringLiteral(".conto [1]+.arcqv-Ab12Cd-journal")};
+    const QStringList others{
+        QStringLiteral(".conto [1]+.arcqv-Ab12C"),   QStringLiteral(".conto [1]+.arcqv-Ab12Cde"),
+        QStringLiteral(".conto [1]+.arcqv-Ab-2Cd"),  QStringLiteral("conto [1]+.arcqv-Ab12Cd"),
+        QStringLiteral(".conto 1+.arcqv-Ab12Cd"),    QStringLiteral(".conto [1].arcqv-Ab12Cd"),
+        QStringLiteral(".CONTO [1]+.arcqv-Ab12Cd"),  QStringLiteral(".conto [1]+.arcqv-Ab12Cd-wal"),
+        QStringLiteral(".conto [1]+.arcqv-Ab12Cd.journal"), QStringLiteral("conto [1]+.arcqv"),
+    };
+    for (const QStringList& names : {listed, journals, others})
+        for (const QString& name : names)
+            ASSERT_TRUE(put(name)) << name.toStdString();
+    // Of the pattern, but no regular files: a symbolic link to a file, one leading nowhere, a folder.
+    ASSERT_TRUE(QFile::link(folder.file(listed.front()), folder.file(QStringLiteral(".conto [1]+.arcqv-L1nk00"))));
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("altrove")), folder.file(QStringLiteral(".conto [1]+.arcqv-L1nk01"))));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".conto [1]+.arcqv-D1r000")));
+
+    const auto paths = [&folder](const QStringList& names) {
+        QStringList result;
+        for (const QString& name : names)
+            result << folder.file(name);
+        return result;
+    };
+    EXPECT_EQ(platform::hiddenFilesBeside(target), paths(listed));
+    EXPECT_EQ(platform::hiddenFilesBeside(target, QStringLiteral("-journal")), paths(journals));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+#include <sys/types.h>
+
 // Readable values in GoogleTest failure messages.
 void PrintTo(const QString& text, std::ostream* os);
 void PrintTo(const QByteArray& bytes, std::ostream* os);
@@ -23,6 +25,21 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// The permission bits of a file itself (not of what a link leads to); -1 when there is none.
+int modeOf(const QString& path);
+
+// Gives the process the umask `mask` while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask);
+    ~Umask();
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_before;
 };
 
 } // namespace testsupport
