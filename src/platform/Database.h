@@ -151,6 +151,9 @@ public:
     bool createDatabaseFile();
     bool isOpen() const { return m_db != nullptr; }
     void close();
+    // Whether the file this connection has open is no longer under its path: removed, renamed,
+    // or another file put in its place since it was opened. False when nothing is open.
+    bool fileMoved() const;
 
     bool execute(const QString& sql, const SqlValues& values = {});
     // The rows of a query, or nullptr when the statement fails.
@@ -212,11 +215,6 @@ private:
     int m_errorCode = 0;
     int m_extendedErrorCode = 0;
     QString m_errorMessage;
-
-public:
-    // Whether the file this connection has open is no longer under its path: removed, renamed,
-    // or another file put in its place since it was opened. False when nothing is open.
-    bool fileMoved() const;
 };
 
 // The rows of one statement, read forward as SQLite hands them over: a column's position is
