@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -74,20 +76,18 @@ size_t DaysByPlace::Row::footprint(size_t size)
     return (bytes + alignof(Row) - 1) / alignof(Row) * alignof(Row);
 }
 
-char* DaysByPlace::room(size_t size)
+char* DaysByPlace::Part::room(size_t size)
 {
-    if (m_blocks.empty() || size > m_blocks.back().size - m_blocks.back().used) {
+    if (blocks.empty() || size > blocks.back().size - blocks.back().used) {
         // A row larger than a block gets a block of its own.
         const size_t block = std::max(size, platform::kBigBlockSize);
-        m_blocks.push_back({platform::bigBlock(block), block, 0});
+        blocks.push_back({platform::bigBlock(block), block, 0});
     }
-    Block& last = m_blocks.back();
+    Block& last = blocks.back();
     char* at = last.bytes.get() + last.used;
     last.used += size;
     return at;
 }
-
-void DaysByPlace::giveBack(size_t size) { m_blocks.back().used -= size; }
 
 bool DaysByPlace::read(platform::Database& archive, std::span<const qint64> placeIds)
 {
@@ -96,25 +96,76 @@ bool DaysByPlace::read(platform::Database& archive, std::span<const qint64> plac
     for (const qint64 id : placeIds)
         m_placeOf.try_emplace(id, static_cast<quint32>(m_placeOf.size()));
     // The table's own order first; SQLite's sort only when a Data asks for it.
-    bool sqlOrder = false;
-    Reading reading = collect(archive, sqlOrder);
-    if (reading == Reading::NeedsSqlOrder) {
-        sqlOrder = true;
-        reading = collect(archive, sqlOrder);
+    std::vector<Part> parts;
+    Reading reading = readInTableOrder(archive, parts);
+    const bool sqlOrder = reading == Reading::NeedsSqlOrder;
+    if (sqlOrder) {
+        parts.clear();
+        parts.resize(1);
+        reading = collect(archive.read(u"SELECT * FROM Dettaglio ORDER BY Data, ROWID"_s), parts[0], true);
+    }
+    // The first bad place id in the table's order.
+    for (Part& part : parts) {
+        if (part.badPlaceId) {
+            m_badPlaceId = std::move(part.badPlaceId);
+            return false;
+        }
     }
     if (reading != Reading::Done)
         return false;
+    m_blocks.clear();
+    m_count = 0;
+    for (Part& part : parts) {
+        std::move(part.blocks.begin(), part.blocks.end(), std::back_inserter(m_blocks));
+        m_count += part.count;
+    }
     putInOrder(sqlOrder);
     return true;
 }
 
-DaysByPlace::Reading DaysByPlace::collect(platform::Database& archive, bool sqlOrder)
+std::optional<qint64> DaysByPlace::halfway(platform::Database& archive)
 {
-    m_blocks.clear();
-    m_count = 0;
+    // Below this many rows, a second connection and thread would cost more than they save.
+    constexpr qint64 kRowsForTwoHalves = 20000;
+    auto mode = archive.read(u"PRAGMA journal_mode"_s);
+    if (!mode || !mode->next() || mode->text(0).compare(u"wal"_s, Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    auto span = archive.read(u"SELECT min(ROWID), max(ROWID) FROM Dettaglio"_s);
+    if (!span || !span->next() || span->isNull(0))
+        return std::nullopt;
+    const qint64 first = span->integer(0);
+    const qint64 last = span->integer(1);
+    if (last - first < kRowsForTwoHalves)
+        return std::nullopt;
+    return first + (last - first) / 2;
+}
+
+DaysByPlace::Reading DaysByPlace::readInTableOrder(platform::Database& archive, std::vector<Part>& parts) const
+{
     // "ORDER BY ROWID" is the table's own order, which SQLite reads without sorting.
-    auto rows = archive.read(sqlOrder ? u"SELECT * FROM Dettaglio ORDER BY Data, ROWID"_s
-                                      : u"SELECT * FROM Dettaglio ORDER BY ROWID"_s);
+    const std::optional<qint64> split = halfway(archive);
+    platform::Database later(archive.databaseFile());
+    if (!split || !later.connectReadOnly() || !later.execute(u"BEGIN"_s)) {
+        parts.clear();
+        parts.resize(1);
+        return collect(archive.read(u"SELECT * FROM Dettaglio ORDER BY ROWID"_s), parts[0], false);
+    }
+    later.execute(u"PRAGMA cache_size = -256"_s);
+    parts.resize(2);
+    Reading second = Reading::Failed;
+    std::thread reader([&] {
+        second = collect(later.read(u"SELECT * FROM Dettaglio WHERE ROWID > ? ORDER BY ROWID"_s, {*split}),
+                         parts[1], false);
+    });
+    const Reading first =
+        collect(archive.read(u"SELECT * FROM Dettaglio WHERE ROWID <= ? ORDER BY ROWID"_s, {*split}), parts[0], false);
+    reader.join();
+    // What the first half met comes first in the table's order, as one reading would meet it.
+    return first != Reading::Done ? first : second;
+}
+
+DaysByPlace::Reading DaysByPlace::collect(std::optional<platform::RowReader> rows, Part& part, bool sqlOrder) const
+{
     if (!rows)
         return Reading::Failed;
     const int idColumn = rows->column(u"idLuogo");
@@ -139,13 +190,13 @@ DaysByPlace::Reading DaysByPlace::collect(platform::Database& archive, bool sqlO
     while (rows->next()) {
         const std::optional<qint64> id = idColumn < 0 ? 0 : rows->checkedInteger(idColumn);
         if (!id) {
-            m_badPlaceId = rows->text(idColumn);
-            return Reading::Failed;
+            part.badPlaceId = rows->text(idColumn);
+            return Reading::BadPlaceId;
         }
         const qint64 idLuogo = *id;
         if (!haveLast || idLuogo != lastId) {
             const auto found = m_placeOf.find(idLuogo);
-            if (found == m_placeOf.end())
+            if (found == m_placeOf.cend())
                 continue;
             lastId = idLuogo;
             lastPlace = found->second;
@@ -185,7 +236,7 @@ DaysByPlace::Reading DaysByPlace::collect(platform::Database& archive, bool sqlO
         for (const QByteArrayView text : texts)
             size += kMaxLengthBytes + static_cast<size_t>(text.size());
         const size_t reserved = Row::footprint(size);
-        Row* const row = new (room(reserved)) Row;
+        Row* const row = new (part.room(reserved)) Row;
         char* const start = reinterpret_cast<char*>(row + 1);
         char* out = start;
         for (const QByteArrayView text : texts) {
@@ -195,7 +246,7 @@ DaysByPlace::Reading DaysByPlace::collect(platform::Database& archive, bool sqlO
             out += text.size();
         }
         // What the length prefixes did not need is handed back.
-        giveBack(reserved - Row::footprint(static_cast<size_t>(out - start)));
+        part.giveBack(reserved - Row::footprint(static_cast<size_t>(out - start)));
 
         row->size = static_cast<quint32>(out - start);
         row->place = lastPlace;
@@ -205,7 +256,7 @@ DaysByPlace::Reading DaysByPlace::collect(platform::Database& archive, bool sqlO
             row->Data = dataColumn >= 0 ? rows->date(dataColumn) : QDate();
         // Whatever the value's storage class, it reads as "True" only when its text is that.
         row->Assenza = assenzaColumn >= 0 && rows->utf8(assenzaColumn) == "True";
-        ++m_count;
+        ++part.count;
     }
     if (rows->failed())
         return Reading::Failed;

@@ -30,6 +30,12 @@ namespace telematic {
 // in order here, so no sort of the whole table is needed; only when a Data is not a plain text
 // (a number, a blob, no value, letters beyond ASCII) is the sorting left to SQLite, which alone
 // knows how it orders such values.
+//
+// A large table is read in two halves at once, the later rows on a second connection of its
+// own, for reading only, on a thread of its own: the halves join in the table's order. Only where
+// both connections see the same state of the file: while the archive's connection reads, in its
+// read transaction, no other program can end a change of it (not so in write-ahead-log mode,
+// where a file is read by one connection).
 class DaysByPlace {
 public:
     // Reads the rows of the places `placeIds` (as the archive's Luoghi gives them). False when
@@ -73,12 +79,23 @@ private:
         size_t size;
         size_t used;
     };
-    enum class Reading { Done, Failed, NeedsSqlOrder };
+    enum class Reading { Done, Failed, NeedsSqlOrder, BadPlaceId };
+    // The rows one connection read, in the table's order.
+    struct Part {
+        std::vector<Block> blocks;
+        size_t count = 0;
+        std::optional<QString> badPlaceId;
+        // Room for `size` bytes at the end of the last block; `giveBack` returns what it did not
+        // need.
+        char* room(size_t size);
+        void giveBack(size_t size) { blocks.back().used -= size; }
+    };
 
-    Reading collect(platform::Database& archive, bool sqlOrder);
-    // Room for `size` bytes at the end of the last block; `giveBack` returns what it did not need.
-    char* room(size_t size);
-    void giveBack(size_t size);
+    // The rows in the table's order, in one part or, for a large table, two.
+    Reading readInTableOrder(platform::Database& archive, std::vector<Part>& parts) const;
+    // Where a large table is cut in two halves (the last ROWID of the first), or nothing.
+    static std::optional<qint64> halfway(platform::Database& archive);
+    Reading collect(std::optional<platform::RowReader> rows, Part& part, bool sqlOrder) const;
     void putInOrder(bool sqlOrder);
 
     std::unordered_map<qint64, quint32> m_placeOf;

@@ -27,6 +27,31 @@ protected:
                           {assenza, imp04, QString(u"RP "_s + imp04)});
     }
 
+    // Each place's rows, as `days` hands them out, are those "ORDER BY Data, ROWID" gives, read as
+    // a record set reads them.
+    void expectAsSqlOrders(std::initializer_list<qint64> places)
+    {
+        auto sorted = db.archive().select(u"SELECT * FROM Dettaglio ORDER BY Data, ROWID"_s);
+        ASSERT_TRUE(sorted);
+        const std::vector<DayRow> all = exporttest::readDayRows(*sorted);
+        for (const qint64 place : places) {
+            SCOPED_TRACE(place);
+            std::vector<DayRow> expected;
+            std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
+                         [&](const DayRow& day) { return day.idLuogo == place; });
+            const std::span<const DayRow> got = days.of(place);
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                SCOPED_TRACE(expected[i].DataText.toStdString());
+                ASSERT_EQ(got[i].DataText, expected[i].DataText);
+                ASSERT_EQ(got[i].Data, expected[i].Data);
+                ASSERT_EQ(got[i].Assenza, expected[i].Assenza);
+                ASSERT_EQ(got[i].Imp04, expected[i].Imp04);
+                ASSERT_EQ(got[i].ImpRP, expected[i].ImpRP);
+            }
+        }
+    }
+
     // The Imp04 texts of the rows handed out for `idLuogo`, in their order.
     static QStringList markers(std::span<const DayRow> days)
     {
@@ -97,25 +122,7 @@ TEST_P(exportDaysInSqlOrder, AsSqlOrdersThem)
     const qint64 asked[] = {1, 2};
     ASSERT_TRUE(days.read(db.archive(), asked));
 
-    auto sorted = db.archive().select(u"SELECT * FROM Dettaglio ORDER BY Data, ROWID"_s);
-    ASSERT_TRUE(sorted);
-    const std::vector<DayRow> all = exporttest::readDayRows(*sorted);
-    for (const qint64 place : asked) {
-        SCOPED_TRACE(place);
-        std::vector<DayRow> expected;
-        std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
-                     [&](const DayRow& day) { return day.idLuogo == place; });
-        const std::span<const DayRow> got = days.of(place);
-        ASSERT_EQ(got.size(), expected.size());
-        for (size_t i = 0; i < got.size(); ++i) {
-            SCOPED_TRACE(expected[i].DataText.toStdString());
-            EXPECT_EQ(got[i].DataText, expected[i].DataText);
-            EXPECT_EQ(got[i].Data, expected[i].Data);
-            EXPECT_EQ(got[i].Assenza, expected[i].Assenza);
-            EXPECT_EQ(got[i].Imp04, expected[i].Imp04);
-            EXPECT_EQ(got[i].ImpRP, expected[i].ImpRP);
-        }
-    }
+    expectAsSqlOrders({1, 2});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,6 +150,34 @@ TEST_F(exportDaysByPlace, ARowLargerThanABlockIsKeptWhole)
     ASSERT_TRUE(days.read(db.archive(), asked));
 
     EXPECT_EQ(markers(days.of(1)), (QStringList{u"small"_s, large}));
+}
+
+TEST_F(exportDaysByPlace, ALargeTableReadInTwoHalvesAtOnceGivesWhatOneReadingGives)
+{
+    // 30,000 rows of three places: each place's rows of one day lie on both sides of the half.
+    testsupport::exec(db.archive(),
+                      u"INSERT INTO Dettaglio (idLuogo, Data, Assenza, Imp04, ImpRP) WITH RECURSIVE r(i) AS "
+                      "(SELECT 0 UNION ALL SELECT i + 1 FROM r LIMIT 30000) SELECT 1 + i % 3, "
+                      "printf('2013-01-%02d', 1 + i / 7 % 31), CASE WHEN i % 5 = 0 THEN 'True' ELSE 'False' END, "
+                      "'row ' || i, 'RP ' || i FROM r"_s);
+    const qint64 asked[] = {1, 2, 3};
+
+    ASSERT_TRUE(days.read(db.archive(), asked));
+    EXPECT_EQ(days.size(), 30000u);
+    expectAsSqlOrders({1, 2, 3});
+
+    // A date that is not a plain text in the later half: the whole table in SQL's order.
+    testsupport::exec(db.archive(), u"UPDATE Dettaglio SET Data=20130105 WHERE ROWID=25000"_s);
+    ASSERT_TRUE(days.read(db.archive(), asked));
+    expectAsSqlOrders({1, 2, 3});
+
+    // A place id beyond 64 bits in either half: the first one in the table's order is named.
+    testsupport::exec(db.archive(), u"UPDATE Dettaglio SET idLuogo=1e300 WHERE ROWID=25001"_s);
+    EXPECT_FALSE(days.read(db.archive(), asked));
+    EXPECT_EQ(days.badPlaceId(), u"1e+300"_s);
+    testsupport::exec(db.archive(), u"UPDATE Dettaglio SET idLuogo=-1e300 WHERE ROWID=100"_s);
+    EXPECT_FALSE(days.read(db.archive(), asked));
+    EXPECT_EQ(days.badPlaceId(), u"-1e+300"_s);
 }
 
 TEST_F(exportDaysByPlace, ATableThatCannotBeReadIsSaidSo)
