@@ -1,5 +1,7 @@
 #include "communication/NewCommunication.h"
 
+#include "common/Quoted.h"
+
 #include "communication/Archive.h"
 #include "communication/Month.h"
 #include "communication/Registry.h"
@@ -86,8 +88,9 @@ ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int 
     if (header->taxpayerCode == code && header->data.month == month && storedYear == year)
         return {ChosenFile::SameCommunication, QString(), QString()};
     return refused(ChosenFile::OtherCommunication,
-                   u"Il file "_s + file + u" è già l'archivio della comunicazione di "_s + header->taxpayerCode
-                       + u" per "_s + monthNames().value(header->data.month) + u' ' + header->data.year);
+                   u"Il file "_s + file + u" è già l'archivio della comunicazione di "_s
+                       + texts::shortened(header->taxpayerCode) + u" per "_s + monthNames().value(header->data.month)
+                       + u' ' + texts::shortened(header->data.year));
 }
 
 } // namespace communication

@@ -42,13 +42,20 @@ struct ExportResult {
 // ordinary or a substitute sending, per included place (archive Luoghi rows whose Includi is
 // "True", in the table's row order) record 1 and the place's records 2 (archive Ventilaz
 // "False") or 3 over its day rows in date order (every row whose place id reads as the place's,
-// whether stored as a number or a text); record 9. The archive is read through a connection of
-// its own, in one read transaction, each table once; it is not changed.
+// whether stored as a number or a text); record 9. The archive is read for reading only (not a
+// byte of it, or of its journal or log, changes), through a connection of its own, in one read
+// transaction, each table once.
 //
-// Refused, besides what cannot be found or read: a header whose Tipo is not 0 to 3, Periodo not
-// 0 to 11 or Anno not a year of four digits; a day row whose date is not of a four-digit year,
-// or whose amounts written (ImpVV only in records 3) are not whole numbers of at most 13
-// characters (see ExportChecks.h). Nothing is converted: what is written is what is stored.
+// Refused, naming the file and what is wrong: an archive that SQLite's quick integrity check
+// finds damaged (run beside the reading, on a thread of its own), that is shorter than its header
+// says, that holds a change cut short, or that is not one this program wrote (a table or a column
+// the program reads missing, a view in a table's place, more than one header row, an integer
+// beyond the range it is read into); registries without the tables and columns the records read.
+// Refused, naming the value: a header whose Tipo is not 0 to 3, Periodo not 0 to 11 or Anno not a
+// year of four digits; a day row whose date is not of a four-digit year, lies outside the
+// communication's month or repeats a day of its place, or whose amounts written (ImpVV only in
+// records 3) are not whole numbers of at most 13 characters (see ExportChecks.h). Nothing is
+// converted: what is written is what is stored.
 //
 // `progress` shows 0 until record 0 is written, then 20, then 5 more after each place (more
 // than 16 places share the 80 equally, so the value only grows and never passes 100), and 100
