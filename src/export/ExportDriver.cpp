@@ -245,9 +245,8 @@ private:
     std::unique_ptr<RecordSet> m_taxpayer;
     qint64 m_tipo = 0;
     qint64 m_idContrib = 0;
-    // The month the communication covers, its first and last day.
-    QDate m_firstDay;
-    QDate m_lastDay;
+    // The month the communication covers.
+    Period m_period;
     std::vector<IncludedPlace> m_places;
     int m_withException = 0;
     // The day rows of the included places, by place and date.
@@ -304,9 +303,7 @@ bool Export::readArchive()
     // Integers within their range, as the check of the archive found them.
     m_tipo = m_header->fieldInteger(u"Tipo"_s);
     m_idContrib = m_header->fieldInteger(u"IdContrib"_s);
-    m_firstDay = QDate(static_cast<int>(m_header->fieldInteger(u"Anno"_s)),
-                       static_cast<int>(m_header->fieldInteger(u"Periodo"_s)) + 1, 1);
-    m_lastDay = m_firstDay.addMonths(1).addDays(-1);
+    m_period = periodOf(*m_header);
 
     m_taxpayer = m_dbContrib.select(u"SELECT * FROM Contribuenti WHERE CodFisc=?"_s,
                                     {*m_result.contrib});
@@ -485,14 +482,14 @@ bool Export::refusedDay(const IncludedPlace& place, std::span<const DayRow> days
 
 bool Export::daysInMonth(const IncludedPlace& place)
 {
-    const auto misplaced = m_days.misplacedDay(place.idLuogo, m_firstDay, m_lastDay);
+    const auto misplaced = m_days.misplacedDay(place.idLuogo, m_period.first, m_period.last);
     if (!misplaced)
         return true;
     const QString day = platform::shortDate(misplaced->Data);
     if (misplaced->repeated)
         return refused(messages::dayRepeated(m_archivePath, placeName(place.idLuogo), day));
-    const QString month = communication::monthNames().value(m_firstDay.month() - 1).toLower() + u' '
-        + QString::number(m_firstDay.year());
+    const QString month = communication::monthNames().value(m_period.first.month() - 1).toLower() + u' '
+        + QString::number(m_period.first.year());
     return refused(messages::dayOutsidePeriod(m_archivePath, placeName(place.idLuogo), day, month));
 }
 

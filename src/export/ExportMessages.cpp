@@ -45,9 +45,6 @@ QString archiveUnreadable(const QString& archivePath, ArchiveSection section)
 {
     QString what;
     switch (section) {
-    case ArchiveSection::Whole:
-        what = u"i dati"_s;
-        break;
     case ArchiveSection::Header:
         what = u"i dati generali della comunicazione"_s;
         break;

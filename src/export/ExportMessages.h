@@ -13,7 +13,7 @@ namespace telematic::messages {
 QString writingRecord(char type);
 
 // The archive.
-enum class ArchiveSection { Whole, Header, Places, Days };
+enum class ArchiveSection { Header, Places, Days };
 QString archiveMissing(const QString& archivePath);
 QString archiveUnreadable(const QString& archivePath, ArchiveSection section);
 QString headerRowMissing(const QString& archivePath);

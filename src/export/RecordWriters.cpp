@@ -131,6 +131,13 @@ std::span<const AmountColumn> writtenAmountColumns(bool ventilation)
     return std::span(amountColumns()).subspan(ventilation ? 0 : 1);
 }
 
+Period periodOf(const RecordSet& record0)
+{
+    const QDate first(static_cast<int>(record0.fieldInteger(u"Anno"_s)),
+                      static_cast<int>(record0.fieldInteger(u"Periodo"_s)) + 1, 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
 QLatin1StringView ordinaryRate(const QDate& day)
 {
     static const QDate aliquota21(2011, 9, 17);
@@ -205,10 +212,9 @@ Esito scriviRecordGenerale(QChar tipo, const RecordSet& record0, const RecordSet
     QString finePeriodo;
     const qint64 tipoComunicazione = record0.fieldInteger(u"Tipo"_s);
     if (tipoComunicazione == 0 || tipoComunicazione == 3) {
-        const QDate primoGiorno(static_cast<int>(record0.fieldInteger(u"Anno"_s)),
-                                static_cast<int>(record0.fieldInteger(u"Periodo"_s)) + 1, 1);
-        inizioPeriodo = formattadata(platform::shortDate(primoGiorno));
-        finePeriodo = formattadata(platform::shortDate(primoGiorno.addMonths(1).addDays(-1)));
+        const telematic::Period periodo = telematic::periodOf(record0);
+        inizioPeriodo = formattadata(platform::shortDate(periodo.first));
+        finePeriodo = formattadata(platform::shortDate(periodo.last));
     }
 
     const qint64 impegno = record0.fieldInteger(u"Impegno"_s);

@@ -54,6 +54,14 @@ std::span<const AmountColumn> writtenAmountColumns(bool ventilation);
 // read as the database reads a date column.
 std::optional<QDate> storedDay(QByteArrayView utf8);
 
+// The month a communication covers, from its header row's Anno and Periodo (0 for January): its
+// first and its last day.
+struct Period {
+    QDate first;
+    QDate last;
+};
+Period periodOf(const platform::RecordSet& record0);
+
 // The code of the ordinary VAT rate on a day: "20" until 16 September 2011, "21" until 30
 // September 2013, "22" from 1 October 2013, as a text of one byte per character.
 QLatin1StringView ordinaryRate(const QDate& day);
