@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <system_error>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -143,20 +144,27 @@ std::optional<qint64> DaysByPlace::halfway(platform::Database& archive)
 DaysByPlace::Reading DaysByPlace::readInTableOrder(platform::Database& archive, std::vector<Part>& parts) const
 {
     // "ORDER BY ROWID" is the table's own order, which SQLite reads without sorting.
-    const std::optional<qint64> split = halfway(archive);
-    platform::Database later(archive.databaseFile());
-    if (!split || !later.connectReadOnly() || !later.execute(u"BEGIN"_s)) {
+    const auto inOneReading = [&] {
         parts.clear();
         parts.resize(1);
         return collect(archive.read(u"SELECT * FROM Dettaglio ORDER BY ROWID"_s), parts[0], false);
-    }
+    };
+    const std::optional<qint64> split = halfway(archive);
+    platform::Database later(archive.databaseFile());
+    if (!split || !later.connectReadOnly() || !later.execute(u"BEGIN"_s))
+        return inOneReading();
     later.execute(u"PRAGMA cache_size = -256"_s);
     parts.resize(2);
     Reading second = Reading::Failed;
-    std::thread reader([&] {
-        second = collect(later.read(u"SELECT * FROM Dettaglio WHERE ROWID > ? ORDER BY ROWID"_s, {*split}),
-                         parts[1], false);
-    });
+    std::thread reader;
+    try {
+        reader = std::thread([&] {
+            second = collect(later.read(u"SELECT * FROM Dettaglio WHERE ROWID > ? ORDER BY ROWID"_s, {*split}),
+                             parts[1], false);
+        });
+    } catch (const std::system_error&) {
+        return inOneReading();  // no thread to be had
+    }
     const Reading first =
         collect(archive.read(u"SELECT * FROM Dettaglio WHERE ROWID <= ? ORDER BY ROWID"_s, {*split}), parts[0], false);
     reader.join();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <span>
 #include <vector>
 
@@ -260,8 +261,13 @@ bool Export::read()
     // SQLite's integrity check reads the whole file, as the export's own reading does: it runs
     // beside it, on a connection of its own, and the export goes on to write only once the check
     // has found the file whole.
-    std::future<std::optional<communication::FileFault>> integrity =
-        std::async(std::launch::async, communication::checkArchiveIntegrity, m_archivePath);
+    std::future<std::optional<communication::FileFault>> integrity;
+    try {
+        integrity = std::async(std::launch::async, communication::checkArchiveIntegrity, m_archivePath);
+    } catch (const std::system_error&) {
+        // No thread to be had: the check runs after the reading instead.
+        integrity = std::async(std::launch::deferred, communication::checkArchiveIntegrity, m_archivePath);
+    }
     const bool readWhole = readArchive();
     // A file cut short is told so (the check finds it damaged, for the same reason); any other is
     // told damaged when the check finds it so, whatever its reading met.
