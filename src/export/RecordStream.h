@@ -38,6 +38,10 @@ public:
     // A field fitted by a formatter, as its text would be written (and reported, should it
     // hold a character that cannot stand in the file).
     void write(const Module1::Fitted<QStringView>& field);
+    // Room for `size` bytes that the caller fills itself, with characters checked beforehand to
+    // stand in a field (the digits of a checked date or amount, a rate code, blanks): they are
+    // not looked at again.
+    char* checkedRoom(qsizetype size) { return extend(size); }
     // The CR LF that closes a record; the record then goes to the device.
     void endLine();
     // Hands what is pending (a record not closed yet) to the device.

@@ -273,7 +273,7 @@ public:
             // Every entry of the day carries the same date field: the eight digits of a date
             // that has passed its check.
             char cifre[8];
-            formattadata(giorno.Data, cifre);
+            cifreData(giorno, cifre);
             const QLatin1StringView data(cifre, 8);
 
             if (giorno.Assenza) {
@@ -342,13 +342,32 @@ private:
         const auto campoData = fitNUnoposiz(data, 8);
         const auto campoCodice = fitAN(codice, 2);
         const auto campoImporto = fitNUnoposiz(importo, 13);
-        char voce[23];
-        std::memset(voce, ' ', sizeof voce);
+        // All three were checked: they go into the record as they are.
+        char* voce = m_out.checkedRoom(23);
+        std::memset(voce, ' ', 23);
         place(voce, campoData);
         place(voce + 8, campoCodice);
         place(voce + 10, campoImporto);
-        m_out.write(QLatin1StringView(voce, sizeof voce));
         return true;
+    }
+
+    // The eight digits DDMMYYYY of a day that has passed its check: rearranged from its stored
+    // text when that is the archive's own "yyyy-MM-dd", worked out from the date otherwise.
+    static void cifreData(const DayRow& giorno, char (&cifre)[8])
+    {
+        const QString& testo = giorno.DataText;
+        if (testo.size() == 10 && testo[4] == u'-' && testo[7] == u'-') {
+            static constexpr int kDa[8] = {8, 9, 5, 6, 0, 1, 2, 3};
+            bool cifreSole = true;
+            for (int i = 0; i < 8; ++i) {
+                const char16_t c = testo[kDa[i]].unicode();
+                cifreSole = cifreSole && c >= u'0' && c <= u'9';
+                cifre[i] = static_cast<char>(c);
+            }
+            if (cifreSole)
+                return;
+        }
+        formattadata(giorno.Data, cifre);
     }
 
     // A field's text at its place in `at`, whose fill is spaces already.

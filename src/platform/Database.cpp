@@ -390,6 +390,11 @@ bool Database::changeLeftUnfinished() const { return m_extendedErrorCode == SQLI
 
 bool Database::open(int flags)
 {
+    // Before SQLite's first use in the program: by default it counts every allocation of every
+    // connection under one lock of the whole library, which the program never asks about and
+    // which connections read on threads of their own (the export's) would wait for one another at.
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)uncounted;
     close();
     clearError();
     sqlite3* db = nullptr;
