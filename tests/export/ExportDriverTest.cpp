@@ -141,6 +141,16 @@ public:
                                       {entryAt(2), u"02012013NI            5"_s}})};
     }
 
+    // The whole file that addTwoPlaces and the default header give.
+    static std::vector<ExpectedRecord> twoPlacesFile()
+    {
+        std::vector<ExpectedRecord> file{generalRecord('0', u"00002"_s, u"00001"_s)};
+        for (const ExpectedRecord& record : twoPlacesRecords())
+            file.push_back(record);
+        file.push_back(generalRecord('9', u"00002"_s, u"00001"_s));
+        return file;
+    }
+
     QString archivePath() { return db.archive().databaseFile(); }
 
     ExportResult exportToMemory()
@@ -501,10 +511,7 @@ TEST_F(exportToAFile, ReplacesAnEarlierFileOnlyOnceComplete)
     const ExportResult result = exportToFile(target);
 
     ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
-    std::vector<ExpectedRecord> expected{generalRecord('0', u"00002"_s, u"00001"_s)};
-    for (const ExpectedRecord& record : twoPlacesRecords())
-        expected.push_back(record);
-    expected.push_back(generalRecord('9', u"00002"_s, u"00001"_s));
+    const std::vector<ExpectedRecord> expected = twoPlacesFile();
     EXPECT_TRUE(sameRecords(contentOf(target), expected));
     ASSERT_EQ(seen.size(), 10u);
     for (size_t i = 0; i + 1 < seen.size(); ++i)
@@ -974,11 +981,8 @@ TEST_F(exportToAFile, AnArchiveWithChangesStillInItsLogIsReadWholeAndLeftAsItWas
         telematic::exportArchiveToFile(logged, db.contrib(), db.interm(), target, progress);
 
     ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
-    std::vector<ExpectedRecord> expected{generalRecord('0', u"00002"_s, u"00001"_s)};
-    for (const ExpectedRecord& record : twoPlacesRecords())
-        expected.push_back(record);
+    std::vector<ExpectedRecord> expected = twoPlacesFile();
     expected[4].at(entryAt(3), u"02012013ES            8"_s);
-    expected.push_back(generalRecord('9', u"00002"_s, u"00001"_s));
     EXPECT_TRUE(sameRecords(contentOf(target), expected));
     EXPECT_EQ(testsupport::bytesOf(logged), file);
     EXPECT_EQ(testsupport::bytesOf(logged + u"-wal"_s), log);
@@ -1017,10 +1021,7 @@ TEST_F(exportDriver, ADayStoredWithATimeOfDayIsWrittenAsItsDay)
     const ExportResult result = exportToMemory();
 
     ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
-    std::vector<ExpectedRecord> expected{generalRecord('0', u"00002"_s, u"00001"_s)};
-    for (const ExpectedRecord& record : twoPlacesRecords())
-        expected.push_back(record);
-    expected.push_back(generalRecord('9', u"00002"_s, u"00001"_s));
+    const std::vector<ExpectedRecord> expected = twoPlacesFile();
     EXPECT_TRUE(sameRecords(bytes, expected));
 }
 
