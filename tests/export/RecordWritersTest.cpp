@@ -228,6 +228,12 @@ TEST_F(exportWriters, HeaderRecordIsNotWrittenWithoutItsRows)
                                      db.interm(), out),
               Esito::MancaIntermediario);
 
+    // The intermediary registry cannot be read: that is said, not that the intermediary left it.
+    ASSERT_TRUE(db.interm().execute(u"DROP TABLE Intermediari"_s));
+    EXPECT_EQ(Module2::scriviRecord9(*db.header(), *db.taxpayer(u"RSSMRA70C15F205X"_s), 1, 0,
+                                     db.interm(), out),
+              Esito::IntermediariIlleggibili);
+
     EXPECT_TRUE(bytes.isEmpty());
 }
 
