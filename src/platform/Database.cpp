@@ -99,10 +99,8 @@ std::optional<qint64> roundedInteger(double value)
 }
 
 // The integer of a value out of range, as SQLite reads it: held at the nearest end.
-qint64 heldInRange(std::optional<qint64> value, bool negative)
+qint64 rangeEnd(bool negative)
 {
-    if (value)
-        return *value;
     return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
@@ -238,10 +236,10 @@ std::optional<qint64> RecordSet::fieldCheckedInteger(const QString& name) const
 
 qint64 RecordSet::fieldInteger(const QString& name) const
 {
+    if (const std::optional<qint64> checked = fieldCheckedInteger(name))
+        return *checked;
     const QVariant& v = value(name);
-    const bool negative = v.typeId() == QMetaType::QString ? v.toString().trimmed().startsWith(u'-')
-                                                            : v.toDouble() < 0;
-    return heldInRange(fieldCheckedInteger(name), negative);
+    return rangeEnd(v.typeId() == QMetaType::QString ? v.toString().trimmed().startsWith(u'-') : v.toDouble() < 0);
 }
 
 QDate RecordSet::fieldDate(const QString& name) const { return dateOfColumn(fieldText(name)); }
@@ -852,12 +850,11 @@ std::optional<qint64> RowReader::checkedInteger(int column) const
 
 qint64 RowReader::integer(int column) const
 {
-    if (sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER)
-        return sqlite3_column_int64(m_stmt, column);
-    const bool negative = sqlite3_column_type(m_stmt, column) == SQLITE_FLOAT
-        ? sqlite3_column_double(m_stmt, column) < 0
-        : QString::fromUtf8(utf8(column)).trimmed().startsWith(u'-');
-    return heldInRange(checkedInteger(column), negative);
+    if (const std::optional<qint64> checked = checkedInteger(column))
+        return *checked;
+    return rangeEnd(sqlite3_column_type(m_stmt, column) == SQLITE_FLOAT
+                        ? sqlite3_column_double(m_stmt, column) < 0
+                        : QString::fromUtf8(utf8(column)).trimmed().startsWith(u'-'));
 }
 
 QDate RowReader::date(int column) const { return dateOfColumn(text(column)); }
