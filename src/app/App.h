@@ -7,6 +7,10 @@
 
 #include <memory>
 
+namespace communication {
+enum class FileRole;
+}
+
 // The application object: the state that every window shares, the two registry databases
 // and the menu commands. Exactly one exists while the program runs, reached through
 // App::instance().
@@ -63,7 +67,7 @@ private:
     bool CreateDatabaseFileContrib();
     bool CreateDatabaseFileIntermed();
     bool createDatabaseFile(platform::Database& db, const QStringList& statements);
-    void displayDatabaseError(platform::Database* db, bool rollback);
+    void displayDatabaseError(platform::Database* db, communication::FileRole role, bool rollback);
 
     platform::ProgramFolder m_folder;
 };

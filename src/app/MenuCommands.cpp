@@ -70,10 +70,13 @@ bool App::ComunicazioniApri_Action()
     if (file.isEmpty())
         return false;
     // The editor takes the taxpayer and the period from the application object: read them from
-    // the archive's header row first, through a connection of our own.
-    // Only for reading: an archive refused here is left exactly as it was. One that is damaged or
-    // was not written by this program is refused by name, as are registries the editor could
-    // not read.
+    // the archive's header row first, through a connection of our own, for reading only. An
+    // archive that is damaged, was not written by this program or is no file at all is refused by
+    // name, as are registries the editor could not read. A save that was cut short is first taken
+    // back to the last save that ended, as any connection that may write takes it back (the
+    // editor's would): the archive's file and its journal are then changed, also when the archive
+    // is refused afterwards (a journal damaged too leaves a damaged archive). Any other refused
+    // archive is left exactly as it was, and so are the files beside it.
     communication::Archive archive(file);
     std::optional<communication::FileFault> fault = archive.openForReading();
     if (!fault)

@@ -88,12 +88,8 @@ std::optional<FileFault> Archive::openForReading()
         return fault;
     // A connection that may write rolls the change back as it first reads the file.
     m_db.close();
-    if (!m_db.connect()) {
-        fault->kind = FileFault::Kind::CannotOpen;
-        fault->code = m_db.errorCode();
-        fault->message = m_db.errorMessage();
-        return fault;
-    }
+    if (!m_db.connect())
+        return openFault(m_db, FileRole::Archive);
     m_db.close();
     return openArchiveForReading(m_db);
 }

@@ -24,13 +24,20 @@ FileFault faultOf(FileFault::Kind kind, FileRole role, const QString& path)
     return fault;
 }
 
-FileFault databaseFault(const platform::Database& db, FileRole role)
+// A copy broken off leaves a file shorter than its header says: SQLite would read the missing
+// pages as zeros, that is as rows that are not there (or refuses the file as damaged when whole
+// pages are missing).
+std::optional<FileFault> cutShortFault(const QString& path, FileRole role)
 {
-    FileFault fault = faultOf(db.changeLeftUnfinished() ? FileFault::Kind::UnfinishedChange
-                                                         : FileFault::Kind::CannotOpen,
-                              role, db.databaseFile());
-    fault.code = db.errorCode();
-    fault.message = db.errorMessage();
+    const std::optional<qint64> declared = platform::declaredDatabaseSize(path);
+    if (!declared)
+        return std::nullopt;
+    const qint64 size = QFileInfo(path).size();
+    if (size >= *declared)
+        return std::nullopt;
+    FileFault fault = faultOf(FileFault::Kind::CutShort, role, path);
+    fault.size = size;
+    fault.declared = *declared;
     return fault;
 }
 
@@ -39,7 +46,7 @@ std::optional<FileFault> shapeFault(platform::Database& db, const std::vector<pl
 {
     std::optional<platform::ShapeFault> missing;
     if (!db.checkShape(shape, missing))
-        return databaseFault(db, role);
+        return openFault(db, role);
     if (!missing)
         return std::nullopt;
     FileFault fault = faultOf(FileFault::Kind::NoTable, role, db.databaseFile());
@@ -51,6 +58,9 @@ std::optional<FileFault> shapeFault(platform::Database& db, const std::vector<pl
         break;
     case platform::ShapeFault::Kind::NoColumn:
         fault.kind = FileFault::Kind::NoColumn;
+        break;
+    case platform::ShapeFault::Kind::TextColumn:
+        fault.kind = FileFault::Kind::TextColumn;
         break;
     }
     fault.table = missing->table;
@@ -65,26 +75,39 @@ std::optional<FileFault> headerFault(platform::Database& db)
     static const QString kColumns[] = {u"IdContrib"_s, u"Tipo"_s, u"Periodo"_s, u"Impegno"_s};
     auto rows = db.read(u"SELECT IdContrib, Tipo, Periodo, Impegno FROM Record0 LIMIT 2"_s);
     if (!rows)
-        return databaseFault(db, FileRole::Archive);
+        return openFault(db, FileRole::Archive);
     if (!rows->next())
-        return rows->failed() ? std::optional(databaseFault(db, FileRole::Archive)) : std::nullopt;
+        return rows->failed() ? std::optional(openFault(db, FileRole::Archive)) : std::nullopt;
     constexpr qint64 kLowest = std::numeric_limits<int>::min();
     constexpr qint64 kHighest = std::numeric_limits<int>::max();
     for (int column = 0; column < rows->columnCount(); ++column) {
         const std::optional<qint64> value = rows->checkedInteger(column);
         const bool fits = value && (column == 0 || (*value >= kLowest && *value <= kHighest));
-        if (!fits) {
-            FileFault fault = faultOf(FileFault::Kind::NotAnInteger, FileRole::Archive, db.databaseFile());
-            fault.table = u"Record0"_s;
-            fault.column = kColumns[column];
-            fault.value = rows->text(column);
-            return fault;
-        }
+        if (!fits)
+            return notAnInteger(db.databaseFile(), u"Record0"_s, kColumns[column], rows->text(column));
     }
     if (rows->next())
         return faultOf(FileFault::Kind::HeaderRows, FileRole::Archive, db.databaseFile());
     if (rows->failed())
-        return databaseFault(db, FileRole::Archive);
+        return openFault(db, FileRole::Archive);
+    return std::nullopt;
+}
+
+// The place ids of the archive's places and day rows: integers, as the program writes them. A
+// fraction would be taken for another place, a text for none.
+std::optional<FileFault> placeIdFault(platform::Database& db)
+{
+    for (const QString& table : {u"Luoghi"_s, u"Dettaglio"_s}) {
+        // Integers and missing values are what they are; only the others are looked at.
+        auto rows = db.read(u"SELECT idLuogo FROM "_s + table + u" WHERE typeof(idLuogo) NOT IN ('integer', 'null')"_s);
+        if (!rows)
+            return openFault(db, FileRole::Archive);
+        while (rows->next())
+            if (!rows->checkedInteger(0))
+                return notAnInteger(db.databaseFile(), table, u"idLuogo"_s, rows->text(0));
+        if (rows->failed())
+            return openFault(db, FileRole::Archive);
+    }
     return std::nullopt;
 }
 
@@ -130,7 +153,76 @@ QString notOurs(const FileFault& fault, const QString& what)
         registry, what);
 }
 
+// What takes the place of a file, as a sentence goes on after "è" or "c'è".
+QString kindOfFile(platform::FileKind kind)
+{
+    switch (kind) {
+    case platform::FileKind::Folder:
+        return u"una cartella"_s;
+    case platform::FileKind::Pipe:
+        return u"una pipe"_s;
+    case platform::FileKind::Socket:
+        return u"un socket"_s;
+    case platform::FileKind::Device:
+        return u"un dispositivo"_s;
+    case platform::FileKind::Missing:
+    case platform::FileKind::Regular:
+    case platform::FileKind::Other:
+        break;
+    }
+    return u"un oggetto speciale del sistema"_s;
+}
+
+QString notARegularFile(const FileFault& fault)
+{
+    const QString name = QFileInfo(fault.path).fileName();
+    const QString what = kindOfFile(fault.fileKind);
+    if (!fault.beside.isEmpty())
+        return u"Accanto a «%1» c'è «%2», che non è un file ma %3: SQLite lo leggerebbe come parte di «%1», che "
+               "quindi non può essere letto. Spostare o rinominare «%2»."_s.arg(name, QFileInfo(fault.beside).fileName(),
+                                                                             what);
+    if (fault.role == FileRole::Archive)
+        return u"«%1» non è un file ma %2: non è un archivio di Quorvel."_s.arg(name, what);
+    QString registry = subject(fault);
+    registry[0] = registry[0].toLower();
+    return u"Non si riesce a leggere %1: al suo posto c'è %2, non un file."_s.arg(registry, what);
+}
+
 } // namespace
+
+FileFault openFault(const platform::Database& db, FileRole role)
+{
+    if (const auto& refusal = db.refusal()) {
+        const bool empty = refusal->kind == platform::FileKind::Regular;
+        FileFault fault = faultOf(empty ? FileFault::Kind::Empty : FileFault::Kind::NotARegularFile, role,
+                                  db.databaseFile());
+        if (refusal->path != db.databaseFile())
+            fault.beside = refusal->path;
+        fault.fileKind = refusal->kind;
+        return fault;
+    }
+    if (db.damagedOrNoDatabase()) {
+        // A copy broken off at the end of a page: SQLite refuses the file as damaged at once.
+        if (auto cut = cutShortFault(db.databaseFile(), role))
+            return *cut;
+    }
+    FileFault fault = faultOf(db.changeLeftUnfinished() ? FileFault::Kind::UnfinishedChange
+                              : db.damagedOrNoDatabase() ? FileFault::Kind::Unreadable
+                                                         : FileFault::Kind::CannotOpen,
+                              role, db.databaseFile());
+    fault.code = db.errorCode();
+    fault.message = db.errorMessage();
+    return fault;
+}
+
+FileFault notAnInteger(const QString& path, const QString& table, const QString& column, const QString& value)
+{
+    FileFault fault = faultOf(FileFault::Kind::NotAnInteger, FileRole::Archive, path);
+    fault.table = table;
+    fault.column = column;
+    fault.value = value;
+    return fault;
+}
 
 const std::vector<platform::TableShape>& archiveShape()
 {
@@ -139,49 +231,44 @@ const std::vector<platform::TableShape>& archiveShape()
     return shape;
 }
 
-std::optional<FileFault> openArchiveForReading(platform::Database& archive, Integrity integrity)
+std::optional<FileFault> openArchiveForReading(platform::Database& archive, WholeFile wholeFile)
 {
     if (!archive.connectReadOnly())
-        return databaseFault(archive, FileRole::Archive);
+        return openFault(archive, FileRole::Archive);
     // A read transaction: from the first read on, no other program changes the file until it
     // ends, so the size read below is that of what SQLite reads.
     if (!archive.execute(u"BEGIN"_s))
-        return databaseFault(archive, FileRole::Archive);
+        return openFault(archive, FileRole::Archive);
     if (auto fault = shapeFault(archive, archiveShape(), FileRole::Archive))
         return fault;
-    // A copy broken off leaves a file shorter than its header says: SQLite would read the
-    // missing pages as zeros, that is as rows that are not there.
     const QString path = archive.databaseFile();
-    if (const std::optional<qint64> declared = platform::declaredDatabaseSize(path)) {
-        const qint64 size = QFileInfo(path).size();
-        if (size < *declared) {
-            FileFault fault = faultOf(FileFault::Kind::CutShort, FileRole::Archive, path);
-            fault.size = size;
-            fault.declared = *declared;
-            return fault;
-        }
-    }
-    if (integrity == Integrity::Check) {
+    if (auto fault = cutShortFault(path, FileRole::Archive))
+        return fault;
+    if (wholeFile == WholeFile::Check) {
         QString finding;
         if (!archive.quickCheck(finding))
-            return databaseFault(archive, FileRole::Archive);
+            return openFault(archive, FileRole::Archive);
         if (!finding.isEmpty()) {
             FileFault fault = faultOf(FileFault::Kind::Damaged, FileRole::Archive, path);
             fault.finding = finding;
             return fault;
         }
     }
-    return headerFault(archive);
+    if (auto fault = headerFault(archive))
+        return fault;
+    if (wholeFile == WholeFile::Check)
+        return placeIdFault(archive);
+    return std::nullopt;
 }
 
 std::optional<FileFault> checkArchiveIntegrity(const QString& path)
 {
     platform::Database archive(path);
     if (!archive.connectReadOnly())
-        return databaseFault(archive, FileRole::Archive);
+        return openFault(archive, FileRole::Archive);
     QString finding;
     if (!archive.quickCheck(finding))
-        return databaseFault(archive, FileRole::Archive);
+        return openFault(archive, FileRole::Archive);
     if (finding.isEmpty())
         return std::nullopt;
     FileFault fault = faultOf(FileFault::Kind::Damaged, FileRole::Archive, path);
@@ -203,6 +290,16 @@ QString faultMessage(const FileFault& fault)
     switch (fault.kind) {
     case FileFault::Kind::CannotOpen:
         return platform::databaseErrorText(fault.code, fault.message, fault.path);
+    case FileFault::Kind::NotARegularFile:
+        return notARegularFile(fault);
+    case FileFault::Kind::Empty:
+        return notOurs(fault, u"è vuoto (0 byte)"_s);
+    case FileFault::Kind::Unreadable:
+        if (fault.role == FileRole::Archive)
+            return u"%1 è danneggiato o non è un archivio di Quorvel: SQLite non riesce a leggerlo («%2»). Usare "
+                   "una copia integra dell'archivio."_s.arg(file, fault.message);
+        return u"%1 è danneggiato o non è quello scritto da Quorvel: SQLite non riesce a leggerlo («%2»). "
+               "Rimettere al suo posto, accanto al programma, una copia integra del file."_s.arg(file, fault.message);
     case FileFault::Kind::UnfinishedChange:
         return u"%1 è rimasto a metà di un salvataggio interrotto: accanto c'è ancora il file con cui "
                "SQLite può riportarlo all'ultimo salvataggio completo. Aprire la comunicazione con "
@@ -222,6 +319,9 @@ QString faultMessage(const FileFault& fault)
         return notOurs(fault, u"ha sotto il nome «%1» qualcosa che non è una tabella"_s.arg(fault.table));
     case FileFault::Kind::NoColumn:
         return notOurs(fault, u"non ha la colonna «%1» nella tabella «%2»"_s.arg(fault.column, fault.table));
+    case FileFault::Kind::TextColumn:
+        return notOurs(fault, u"ha la colonna «%1» della tabella «%2» dichiarata per testi, mentre Quorvel vi "
+                               "registra numeri interi"_s.arg(fault.column, fault.table));
     case FileFault::Kind::HeaderRows:
         return notOurs(fault, u"ha più di una riga di dati generali (tabella «Record0»), quindi non dice di "
                                "quale comunicazione sia"_s);

@@ -202,7 +202,7 @@ void Comunicazione::Event_Open()
 
     // Without its taxpayer the communication could be neither checked nor closed.
     if (pmContrib->listIndex() < 0) {
-        abandonOpening(u"Il contribuente "_s + texts::shortened(m_taxpayerCode)
+        abandonOpening(u"Il contribuente "_s + texts::quoted(m_taxpayerCode)
                        + u" di questa comunicazione non è più nell'archivio dei Contribuenti: la comunicazione non "
                          "può essere aperta."_s);
         return;
@@ -214,11 +214,18 @@ void Comunicazione::Event_Open()
         return;
     }
     std::optional<communication::StoredHeader> header;
-    if (!dbComun->open() || !dbComun->readHeader(header) || !showStoredMarks()) {
+    bool repeated = false;
+    if (!dbComun->open() || !dbComun->readHeader(header) || !showStoredMarks(repeated)) {
         DisplayDatabaseErrorComun();
         abandonOpening(QString());
         return;
     }
+    // A place listed more than once (not by this program) would be counted and sent as often by
+    // the export: the places are stored again as the list shows them, each once.
+    if (repeated && AggiornaLuoghi())
+        platform::Dialogs::message(u"Nell'archivio «"_s + QFileInfo(m_archiveFile).fileName()
+                                   + u"» alcuni luoghi comparivano più di una volta: ora ciascuno vi compare una volta "
+                                     "sola, incluso o escluso come lo mostra l'elenco dei luoghi."_s);
     if (header) {
         loadHeader(*header);
         return;
@@ -282,7 +289,7 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     // read: the communication keeps it, with its commitment, until the user chooses another row.
     if (pmIntermed->listIndex() < 0 && !d.intermediary.isEmpty()) {
         m_keptIntermediary = KeptIntermediary{d.intermediary, d.commitment, d.commitmentDate};
-        const QString code = texts::shortened(d.intermediary);
+        const QString code = texts::quoted(d.intermediary);
         if (m_intermediariesRead)
             platform::Dialogs::message(u"L'intermediario "_s + code
                                        + u" di questa comunicazione non è più nell'archivio degli Intermediari: la "
@@ -312,7 +319,7 @@ void Comunicazione::showYear(const QString& year)
     pmAnno->setListIndex(year.isEmpty() ? -1 : static_cast<int>(rows.indexOf(year)));
 }
 
-bool Comunicazione::showStoredMarks()
+bool Comunicazione::showStoredMarks(bool& repeated)
 {
     const auto stored = dbComun->places();
     if (!stored)
@@ -321,8 +328,9 @@ bool Comunicazione::showStoredMarks()
     // one pass rather than each searched for.
     std::unordered_map<qint64, bool> included;
     included.reserve(stored->size());
+    repeated = false;
     for (const communication::IncludedPlace& place : *stored)
-        included.try_emplace(place.placeId, place.included);
+        repeated = !included.try_emplace(place.placeId, place.included).second || repeated;
     for (int row = 0; row < lbLuoghi->listCount(); ++row)
         if (const auto found = included.find(lbLuoghi->cellTag(row, 0)); found != included.end())
             lbLuoghi->setCellCheck(row, 0, found->second);
@@ -361,7 +369,7 @@ bool Comunicazione::storeHeader()
             u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione senza salvarli?"_s);
     }
     if (!taxpayer)
-        platform::Dialogs::message(u"Il contribuente "_s + texts::shortened(m_taxpayerCode)
+        platform::Dialogs::message(u"Il contribuente "_s + texts::quoted(m_taxpayerCode)
                                    + u" non è più nell'archivio dei Contribuenti: i dati generali della comunicazione "
                                      "sono stati salvati, ma la comunicazione non potrà essere esportata finché il "
                                      "contribuente non sarà di nuovo nell'archivio."_s);

@@ -114,8 +114,9 @@ private:
     std::vector<communication::IncludedPlace> listedPlaces() const;
     // Shows `year` in the year popup, adding its row when the popup has none.
     void showYear(const QString& year);
-    // Ticks each listed place as the archive stores it; a place it does not hold yet stays ticked.
-    bool showStoredMarks();
+    // Ticks each listed place as the archive stores it, by its first row; a place it does not
+    // hold yet stays ticked. `repeated`: whether the archive lists a place more than once.
+    bool showStoredMarks(bool& repeated);
 
     // What the editor works on, fixed when it opens.
     QString m_archiveFile;

@@ -70,7 +70,8 @@ ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int 
     std::optional<StoredHeader> header;
     const std::optional<FileFault> fault = archive.openForReading();
     const bool noArchive = fault
-        && (fault->kind == FileFault::Kind::CannotOpen || fault->kind == FileFault::Kind::NoTable
+        && (fault->kind == FileFault::Kind::CannotOpen || fault->kind == FileFault::Kind::Empty
+            || fault->kind == FileFault::Kind::Unreadable || fault->kind == FileFault::Kind::NoTable
             || fault->kind == FileFault::Kind::NotATable || fault->kind == FileFault::Kind::NoColumn);
     if (noArchive || (!fault && !archive.readHeader(header)))
         return refused(ChosenFile::NotAnArchive,
@@ -89,7 +90,7 @@ ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int 
         return {ChosenFile::SameCommunication, QString(), QString()};
     return refused(ChosenFile::OtherCommunication,
                    u"Il file "_s + file + u" è già l'archivio della comunicazione di "_s
-                       + texts::shortened(header->taxpayerCode) + u" per "_s + monthNames().value(header->data.month)
+                       + texts::quoted(header->taxpayerCode) + u" per "_s + monthNames().value(header->data.month)
                        + u' ' + texts::shortened(header->data.year));
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <system_error>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -201,13 +202,7 @@ private:
     // A value read as an integer that no integer column of the program's files holds.
     bool refusedInteger(const QString& table, const QString& column, const QString& value)
     {
-        communication::FileFault fault;
-        fault.kind = communication::FileFault::Kind::NotAnInteger;
-        fault.path = m_archivePath;
-        fault.table = table;
-        fault.column = column;
-        fault.value = value;
-        return refusedFile(fault);
+        return refusedFile(communication::notAnInteger(m_archivePath, table, column, value));
     }
     bool carriesPlaces() const { return m_tipo == 0 || m_tipo == 3; }
     // What `read` does besides the integrity check.
@@ -284,7 +279,7 @@ bool Export::readArchive()
     // once, and nothing of it changes (no index is added to the user's file: the day rows are put
     // in order as read).
     m_archive.setDatabaseFile(m_archivePath);
-    if (const auto fault = communication::openArchiveForReading(m_archive, communication::Integrity::LeaveToCaller))
+    if (const auto fault = communication::openArchiveForReading(m_archive, communication::WholeFile::ReadByCaller))
         return refusedFile(*fault);
     platform::TransactionGuard reading(m_archive);
     // Each table is read once, front to back: a few pages of cache serve, where SQLite's default
@@ -319,21 +314,24 @@ bool Export::readArchive()
         return refused(messages::taxpayerMissing(m_archivePath, *m_result.contrib));
 
     // The included places in the table's row order, counted with those of them that have the
-    // exception mark, in one reading.
+    // exception mark, in one reading of every place: a place listed twice, included or not, would
+    // be counted twice, or sent twice.
     {
-        auto luoghi = m_archive.read(u"SELECT * from Luoghi where Includi='True'"_s);
+        auto luoghi = m_archive.read(
+            u"SELECT idLuogo, Ventilaz, Includi='True', Includi='True' AND Eccez='True' FROM Luoghi ORDER BY ROWID"_s);
         if (!luoghi)
             return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Places));
-        const int idLuogo = luoghi->column(u"idLuogo");
-        const int ventilaz = luoghi->column(u"Ventilaz");
-        const int eccez = luoghi->column(u"Eccez");
-        const auto text = [&](int column) { return column < 0 ? QString() : luoghi->text(column); };
+        std::unordered_set<qint64> listed;
         while (luoghi->next()) {
-            const std::optional<qint64> id = idLuogo < 0 ? 0 : luoghi->checkedInteger(idLuogo);
+            const std::optional<qint64> id = luoghi->checkedInteger(0);
             if (!id)
-                return refusedInteger(u"Luoghi"_s, u"idLuogo"_s, luoghi->text(idLuogo));
-            m_places.push_back({*id, text(ventilaz)});
-            if (text(eccez) == kTrue)
+                return refusedInteger(u"Luoghi"_s, u"idLuogo"_s, luoghi->text(0));
+            if (!listed.insert(*id).second)
+                return refused(messages::placeListedTwice(m_archivePath, *id, placeName(*id)));
+            if (luoghi->integer(2) == 0)
+                continue;
+            m_places.push_back({*id, luoghi->text(1)});
+            if (luoghi->integer(3) != 0)
                 ++m_withException;
         }
         if (luoghi->failed())

@@ -106,13 +106,13 @@ QString intermediaryRegistryUnreadable()
 QString taxpayerMissing(const QString& archivePath, const QString& codFisc)
 {
     return u"Il contribuente %2 dell'archivio «%1» non è più nell'archivio dei contribuenti."_s
-        .arg(fileName(archivePath), texts::shortened(codFisc));
+        .arg(fileName(archivePath), texts::quoted(codFisc));
 }
 
 QString intermediaryMissing(const QString& archivePath, const QString& codFisc)
 {
     return u"L'intermediario %2 indicato nell'archivio «%1» non è più nell'archivio degli "
-           "intermediari."_s.arg(fileName(archivePath), texts::shortened(codFisc));
+           "intermediari."_s.arg(fileName(archivePath), texts::quoted(codFisc));
 }
 
 QString placeMissing(const QString& archivePath, int number, const QString& codFisc)
@@ -120,7 +120,16 @@ QString placeMissing(const QString& archivePath, int number, const QString& codF
     return u"Il %2° luogo incluso nell'archivio «%1» non è più tra i luoghi del contribuente %3 "
            "nell'archivio dei contribuenti (forse la scheda del contribuente è stata salvata di "
            "nuovo): riaprire la comunicazione e controllarne i luoghi."_s
-        .arg(fileName(archivePath), QString::number(number), texts::shortened(codFisc));
+        .arg(fileName(archivePath), QString::number(number), texts::quoted(codFisc));
+}
+
+QString placeListedTwice(const QString& archivePath, qint64 idLuogo, const QString& place)
+{
+    const QString which = place.isEmpty() ? u"il luogo con codice %1"_s.arg(idLuogo)
+                                          : u"il luogo di %1 (codice %2)"_s.arg(place).arg(idLuogo);
+    return u"Nell'archivio «%1» %2 compare più volte nell'elenco dei luoghi: sarebbe contato e inviato "
+           "più volte. Aprire la comunicazione con «Apri...», che lo conserva una volta sola, chiuderla "
+           "e poi esportarla."_s.arg(fileName(archivePath), which);
 }
 
 QString dayWithoutDate(const QString& archivePath, const QString& place, const QString& dataText)
@@ -246,12 +255,12 @@ QString placeName(const QString& comune, const QString& indirizzo)
 
 QString ownerTaxpayer(const QString& codFisc)
 {
-    return u"del contribuente %1"_s.arg(texts::shortened(codFisc));
+    return u"del contribuente %1"_s.arg(texts::quoted(codFisc));
 }
 
 QString ownerIntermediary(const QString& codFisc)
 {
-    return u"dell'intermediario %1"_s.arg(texts::shortened(codFisc));
+    return u"dell'intermediario %1"_s.arg(texts::quoted(codFisc));
 }
 
 QString ownerGeneralData(const QString& archivePath)

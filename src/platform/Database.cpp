@@ -8,10 +8,12 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -88,20 +90,52 @@ std::optional<qint64> leadingInteger(QStringView text)
     return value;
 }
 
+// 2^63: the doubles below it, down to -2^63, round to a 64-bit integer.
+constexpr double kRealLimit = 9223372036854775808.0;
+
 // A real rounded to the nearest integer; nothing beyond the 64-bit range (or for no number).
 std::optional<qint64> roundedInteger(double value)
 {
-    // 2^63: the doubles below it, down to -2^63, round to a 64-bit integer.
-    constexpr double kLimit = 9223372036854775808.0;
-    if (!(value >= -kLimit && value < kLimit))
+    if (!(value >= -kRealLimit && value < kRealLimit))
         return std::nullopt;
     return std::llround(value);
+}
+
+// A real that is an integer, as that integer: nothing for a fraction, or beyond the 64-bit range.
+std::optional<qint64> wholeInteger(double value)
+{
+    if (!(value >= -kRealLimit && value < kRealLimit) || std::trunc(value) != value)
+        return std::nullopt;
+    return static_cast<qint64>(value);
 }
 
 // The integer of a value out of range, as SQLite reads it: held at the nearest end.
 qint64 rangeEnd(bool negative)
 {
     return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+}
+
+// A text and a real read as integers as SQLite reads them (see RecordSet::fieldInteger).
+qint64 integerOfText(const QString& text)
+{
+    if (const std::optional<qint64> leading = leadingInteger(text))
+        return *leading;
+    return rangeEnd(text.trimmed().startsWith(u'-'));
+}
+
+qint64 integerOfReal(double value)
+{
+    if (const std::optional<qint64> rounded = roundedInteger(value))
+        return *rounded;
+    return rangeEnd(value < 0);
+}
+
+// SQLite's own rule for the affinity of a column of the declared type `declared`: TEXT, the one
+// under which every number written to the column is stored as a text.
+bool declaredForTexts(QByteArrayView declared)
+{
+    const QByteArray type = declared.toByteArray().toUpper();
+    return !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
 }
 
 bool isDigits(QStringView text, qsizetype from, qsizetype count)
@@ -225,21 +259,26 @@ std::optional<qint64> RecordSet::fieldCheckedInteger(const QString& name) const
 {
     const QVariant& v = value(name);
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return leadingInteger(v.toString());
+    case QMetaType::QString:  // a text, or a blob: a set holds a blob as its text
+        return std::nullopt;
     case QMetaType::Double:
-        return roundedInteger(v.toDouble());
-    default:
+        return wholeInteger(v.toDouble());
+    default:  // an integer, or no value
         return v.toLongLong();
     }
 }
 
 qint64 RecordSet::fieldInteger(const QString& name) const
 {
-    if (const std::optional<qint64> checked = fieldCheckedInteger(name))
-        return *checked;
     const QVariant& v = value(name);
-    return rangeEnd(v.typeId() == QMetaType::QString ? v.toString().trimmed().startsWith(u'-') : v.toDouble() < 0);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return integerOfText(v.toString());
+    case QMetaType::Double:
+        return integerOfReal(v.toDouble());
+    default:
+        return v.toLongLong();
+    }
 }
 
 QDate RecordSet::fieldDate(const QString& name) const { return dateOfColumn(fieldText(name)); }
@@ -386,6 +425,23 @@ void Database::setError(int code, const QString& message)
 
 bool Database::changeLeftUnfinished() const { return m_extendedErrorCode == SQLITE_READONLY_ROLLBACK; }
 
+bool Database::damagedOrNoDatabase() const { return m_errorCode == SQLITE_CORRUPT || m_errorCode == SQLITE_NOTADB; }
+
+bool Database::refuseWhatIsNoRegularFile()
+{
+    // SQLite opens the journal, the log and the shared memory by these names beside the file.
+    for (const char* beside : {"", "-journal", "-wal", "-shm"}) {
+        const QString path = m_path + QLatin1String(beside);
+        const FileKind kind = fileKind(path);
+        if (kind == FileKind::Missing || kind == FileKind::Regular)
+            continue;
+        m_refusal = FileRefusal{path, kind};
+        setError(SQLITE_CANTOPEN, QStringLiteral("Not a regular file: ") + path);
+        return true;
+    }
+    return false;
+}
+
 bool Database::open(int flags)
 {
     // Before SQLite's first use in the program: by default it counts every allocation of every
@@ -395,6 +451,17 @@ bool Database::open(int flags)
     (void)uncounted;
     close();
     clearError();
+    m_refusal.reset();
+    if (!(flags & SQLITE_OPEN_MEMORY)) {
+        if (refuseWhatIsNoRegularFile())
+            return false;
+        // SQLite takes an empty file for a new database: reading it would remove a log beside it.
+        if ((flags & SQLITE_OPEN_READONLY) && QFileInfo(m_path).size() == 0) {
+            m_refusal = FileRefusal{m_path, FileKind::Regular};
+            setError(SQLITE_CANTOPEN, QStringLiteral("The file is empty."));
+            return false;
+        }
+    }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFileInfo(m_path).absoluteFilePath().toUtf8().constData(), &db,
                                    flags, nullptr);
@@ -424,8 +491,8 @@ bool Database::open(int flags)
 bool Database::connect()
 {
     if (!QFileInfo::exists(m_path)) {
-        m_errorCode = SQLITE_CANTOPEN;
-        m_errorMessage = QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN));
+        m_refusal.reset();
+        setError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
         return false;
     }
     return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
@@ -434,6 +501,7 @@ bool Database::connect()
 bool Database::connectReadOnly()
 {
     if (!QFileInfo::exists(m_path)) {
+        m_refusal.reset();
         setError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
         return false;
     }
@@ -443,8 +511,8 @@ bool Database::connectReadOnly()
 bool Database::createDatabaseFile()
 {
     if (QFileInfo::exists(m_path)) {
-        m_errorCode = SQLITE_CANTOPEN;
-        m_errorMessage = QStringLiteral("The file already exists.");
+        m_refusal.reset();
+        setError(SQLITE_CANTOPEN, QStringLiteral("The file already exists."));
         return false;
     }
     return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
@@ -624,10 +692,15 @@ std::vector<TableShape> Database::shapeOf(const QStringList& createStatements)
         scratch.execute(statement);
     auto tables = scratch.read(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY ROWID"));
     while (tables && tables->next()) {
-        TableShape shape{tables->text(0), {}};
-        auto columns = scratch.read(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {shape.table});
-        while (columns && columns->next())
+        TableShape shape{tables->text(0), {}, {}};
+        auto columns =
+            scratch.read(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {shape.table});
+        while (columns && columns->next()) {
             shape.columns << columns->text(0);
+            // SQLite's rule for INTEGER affinity.
+            if (columns->utf8(1).toByteArray().toUpper().contains("INT"))
+                shape.integerColumns << columns->text(0);
+        }
         shapes.push_back(std::move(shape));
     }
     return shapes;
@@ -638,8 +711,10 @@ bool Database::checkShape(const std::vector<TableShape>& tables, std::optional<S
     fault.reset();
     for (const TableShape& table : tables) {
         // SQLite takes a name without regard to the case of its ASCII letters, as NOCASE does.
-        auto found = read(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name=? COLLATE NOCASE"),
-                          {table.table});
+        // Triggers have names of their own: one may share the table's name, before it or after.
+        auto found = read(
+            QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name=? COLLATE NOCASE AND type<>'trigger'"),
+            {table.table});
         if (!found)
             return false;
         QString type;
@@ -660,17 +735,25 @@ bool Database::checkShape(const std::vector<TableShape>& tables, std::optional<S
             fault = ShapeFault{ShapeFault::Kind::NotATable, table.table, QString()};
             return true;
         }
-        auto columns = read(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.table});
+        auto columns = read(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table.table});
         if (!columns)
             return false;
         QStringList present;
-        while (columns->next())
+        QStringList forTexts;
+        while (columns->next()) {
             present << columns->text(0);
+            if (declaredForTexts(columns->utf8(1)))
+                forTexts << columns->text(0);
+        }
         if (columns->failed())
             return false;
         for (const QString& column : table.columns) {
             if (!present.contains(column, Qt::CaseInsensitive)) {
                 fault = ShapeFault{ShapeFault::Kind::NoColumn, table.table, column};
+                return true;
+            }
+            if (table.integerColumns.contains(column) && forTexts.contains(column, Qt::CaseInsensitive)) {
+                fault = ShapeFault{ShapeFault::Kind::TextColumn, table.table, column};
                 return true;
             }
         }
@@ -721,6 +804,9 @@ std::optional<qint64> declaredDatabaseSize(const QString& path)
     // that tells which change wrote it: a program that did not keep it leaves them apart.
     const quint32 pages = bigEndian4(28);
     if (pages == 0 || bigEndian4(24) != bigEndian4(92))
+        return std::nullopt;
+    // Write-ahead-log mode is 2 at 18 and 19: SQLite then reads the pages its log holds from there.
+    if (byte(18) == 2 && byte(19) == 2 && QFileInfo::exists(path + QStringLiteral("-wal")))
         return std::nullopt;
     return pageSize * static_cast<qint64>(pages);
 }
@@ -805,14 +891,10 @@ bool RowReader::isInteger(int column) const { return sqlite3_column_type(m_stmt,
 
 bool RowReader::isText(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT; }
 
-// SQLite's own rule for a column's affinity, of which TEXT is the one that turns numbers into texts.
 bool RowReader::holdsNoNumbers(int column) const
 {
     const char* declared = sqlite3_column_decltype(m_stmt, column);
-    if (!declared)
-        return false;  // an expression, not a table's column
-    const QByteArray type = QByteArray(declared).toUpper();
-    return !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
+    return declared && declaredForTexts(declared);  // no type: an expression, not a table's column
 }
 
 QByteArrayView RowReader::utf8(int column) const
@@ -840,21 +922,26 @@ std::optional<qint64> RowReader::checkedInteger(int column) const
     case SQLITE_INTEGER:
         return sqlite3_column_int64(m_stmt, column);
     case SQLITE_FLOAT:
-        return roundedInteger(sqlite3_column_double(m_stmt, column));
+        return wholeInteger(sqlite3_column_double(m_stmt, column));
     case SQLITE_NULL:
         return 0;
-    default:
-        return leadingInteger(QString::fromUtf8(utf8(column)));
+    default:  // a text or a blob
+        return std::nullopt;
     }
 }
 
 qint64 RowReader::integer(int column) const
 {
-    if (const std::optional<qint64> checked = checkedInteger(column))
-        return *checked;
-    return rangeEnd(sqlite3_column_type(m_stmt, column) == SQLITE_FLOAT
-                        ? sqlite3_column_double(m_stmt, column) < 0
-                        : QString::fromUtf8(utf8(column)).trimmed().startsWith(u'-'));
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(m_stmt, column);
+    case SQLITE_FLOAT:
+        return integerOfReal(sqlite3_column_double(m_stmt, column));
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return integerOfText(QString::fromUtf8(utf8(column)));
+    }
 }
 
 QDate RowReader::date(int column) const { return dateOfColumn(text(column)); }
@@ -944,6 +1031,41 @@ bool nameTaken(const QByteArray& path)
     return ::lstat(path.constData(), &st) == 0;
 }
 
+// Whether the regular file at `path` (not a link) is empty or begins as SQLite begins a rollback
+// journal: its magic number, or the zeros it writes there until the journal is first synced.
+bool isEmptyOrJournal(const QByteArray& path)
+{
+    // Without waiting: what took the name meanwhile may be a pipe.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    static const unsigned char kZeros[8] = {};
+    unsigned char head[8];
+    struct stat st;
+    bool journal = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        journal = st.st_size == 0
+            || (::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head)
+                && (std::memcmp(head, kMagic, sizeof head) == 0 || std::memcmp(head, kZeros, sizeof head) == 0));
+    }
+    ::close(fd);
+    return journal;
+}
+
+// Whether the file SQLite has open as `file` is empty or an SQLite database.
+bool isEmptyOrDatabase(sqlite3_file* file)
+{
+    static const char kHeader[16] = "SQLite format 3";  // and its NUL
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return false;
+    char head[sizeof kHeader];
+    return size == 0
+        || (size >= sqlite3_int64(sizeof head) && file->pMethods->xRead(file, head, sizeof head, 0) == SQLITE_OK
+            && std::memcmp(head, kHeader, sizeof head) == 0);
+}
+
 } // namespace
 
 bool Database::fileMoved() const
@@ -978,11 +1100,12 @@ bool removeDatabaseIfUnheld(const QString& path)
             // The name must still lead to the file locked: one that took another name since it
             // was opened (a finished file taking its own) is no longer this leftover.
             if (file->pMethods->xLock(file, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK
-                && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved == 0) {
+                && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved == 0
+                && isEmptyOrDatabase(file)) {
                 removed = ::unlink(name.constData()) == 0;
                 const QByteArray journal = QFile::encodeName(path + kJournalSuffix);
                 // Its journal goes with it: left, it would only wait as an orphan for the next look.
-                if (removed && isRegularFile(journal))
+                if (removed && isRegularFile(journal) && isEmptyOrJournal(journal))
                     (void)::unlink(journal.constData());
             }
             file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
@@ -998,9 +1121,11 @@ void removeLeftoverBuildingFiles(const QString& target)
         removeDatabaseIfUnheld(file);
     // A journal whose database is gone serves nobody: SQLite makes a journal only beside its
     // database, and a building file's journal is gone before the file takes its own name.
-    for (const QString& journal : hiddenFilesBeside(target, kJournalSuffix))
-        if (!nameTaken(QFile::encodeName(journal.chopped(kJournalSuffix.size()))))
-            (void)::unlink(QFile::encodeName(journal).constData());
+    for (const QString& journal : hiddenFilesBeside(target, kJournalSuffix)) {
+        const QByteArray name = QFile::encodeName(journal);
+        if (!nameTaken(QFile::encodeName(journal.chopped(kJournalSuffix.size()))) && isEmptyOrJournal(name))
+            (void)::unlink(name.constData());
+    }
 }
 
 } // namespace platform

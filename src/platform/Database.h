@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/Files.h"
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -41,8 +43,11 @@ public:
     // The field read as an integer, as SQLite reads one: a real rounded, a text by the number it
     // begins with (0 when none), a number beyond the 64-bit range held at its nearest end.
     qint64 fieldInteger(const QString& name) const;
-    // The same, but nothing for a number beyond the 64-bit range (a real such as 1e300, a text
-    // of 40 digits): no integer column of a file the program wrote holds one.
+    // The field as the integer it holds, for a column the program writes integers to: an integer,
+    // a real without a fraction within the 64-bit range (2.0 is 2), or no value (0). Nothing for
+    // anything else, which no such column of a file the program wrote holds and which no reading
+    // may turn into some integer: a real with a fraction (1.6), a real beyond the range (1e300),
+    // a text ("2", "abc") or a blob.
     std::optional<qint64> fieldCheckedInteger(const QString& name) const;
     // A date column: "yyyy-MM-dd", or that followed by a time of day (see Database::dateOf);
     // invalid when empty or of any other form.
@@ -83,10 +88,12 @@ private:
     int m_row = 0;
 };
 
-// A table as the program reads it: its name and the columns it reads.
+// A table as the program reads it: its name, the columns it reads, and those of them it writes
+// integers to.
 struct TableShape {
     QString table;
     QStringList columns;
+    QStringList integerColumns;
 };
 
 // What a database lacks of the tables the program reads.
@@ -95,6 +102,8 @@ struct ShapeFault {
         NoTable,    // there is no table of that name
         NotATable,  // the name is a view's, or a virtual table's, or an index's...
         NoColumn,   // the table lacks `column`
+        TextColumn, // `column`, one the program writes integers to, is declared for texts: SQLite
+                    // would store every integer written to it as a text
     };
     Kind kind = Kind::NoTable;
     QString table;
@@ -139,13 +148,17 @@ public:
     QString databaseFile() const { return m_path; }
 
     // Opens the existing file. A file that is not an SQLite database, or cannot be read,
-    // is a failed open with the library's error code and message.
+    // is a failed open with the library's error code and message. SQLite never opens what is not
+    // a regular file: a folder, a pipe (opening one waits for a writer for ever), a socket or a
+    // device, in the file's place or in the place of its journal, log or shared memory beside
+    // it, is a failed open that `refusal` tells.
     bool connect();
-    // The same for reading only: nothing is ever written to the file, not even by SQLite itself
-    // (a read-write connection folds the changes a write-ahead log holds into the file, or rolls
-    // back a change cut short). A file in write-ahead-log mode is read with its log. A file
-    // holding a change cut short cannot be read so: the open fails and `changeLeftUnfinished`
-    // tells.
+    // The same for reading only: nothing is ever written to the file, or to a file beside it, not
+    // even by SQLite itself (a read-write connection folds the changes a write-ahead log holds
+    // into the file, or rolls back a change cut short). A file in write-ahead-log mode is read
+    // with its log. A file holding a change cut short cannot be read so: the open fails and
+    // `changeLeftUnfinished` tells. An empty file is refused too (`refusal` tells): SQLite would
+    // take it for a new database and remove a log lying beside it.
     bool connectReadOnly();
     // Creates a new empty database file and opens it.
     bool createDatabaseFile();
@@ -182,11 +195,22 @@ public:
     // which only a connection that may write can undo (its journal lies beside the file).
     bool changeLeftUnfinished() const;
 
+    // A file refused before SQLite opened it: the file (`path`, the database's or one beside it)
+    // is not a regular file but `kind`, or (`kind` Regular) it is empty.
+    struct FileRefusal {
+        QString path;
+        FileKind kind = FileKind::Regular;
+    };
+    // The refusal of the last open, when that is why it failed.
+    const std::optional<FileRefusal>& refusal() const { return m_refusal; }
+    // Whether the last failure was SQLite finding the file damaged, or no database at all.
+    bool damagedOrNoDatabase() const;
     // The tables that `createStatements` (CREATE TABLE statements) make, each with its columns.
     static std::vector<TableShape> shapeOf(const QStringList& createStatements);
     // Sets `fault` to the first of `tables` that this database does not hold as a table with
-    // those columns (compared without regard to case), or to nothing. Only the schema is read,
-    // nothing of the tables. False when the schema cannot be read: the connection holds the error.
+    // those columns (compared without regard to case), its integer columns not declared for
+    // texts, or to nothing. Only the schema is read, nothing of the tables. False when the
+    // schema cannot be read: the connection holds the error.
     bool checkShape(const std::vector<TableShape>& tables, std::optional<ShapeFault>& fault);
     // Runs SQLite's quick integrity check of the whole file: `finding` is its first finding, or
     // empty when it finds the file whole. False when the check cannot run.
@@ -198,6 +222,9 @@ private:
     friend class PreparedQuery;
     friend class TransactionGuard;
     bool open(int flags);
+    // Refuses, before SQLite opens anything, a file in the place of the database or of its
+    // journal, log or shared memory that is not a regular file.
+    bool refuseWhatIsNoRegularFile();
     sqlite3_stmt* prepare(const QString& sql, const SqlValues& values);
     bool beginIfNeeded(const QString& sql);
     bool endTransaction(const char* statement);
@@ -215,6 +242,7 @@ private:
     int m_errorCode = 0;
     int m_extendedErrorCode = 0;
     QString m_errorMessage;
+    std::optional<FileRefusal> m_refusal;
 };
 
 // The rows of one statement, read forward as SQLite hands them over: a column's position is
@@ -247,7 +275,8 @@ public:
 
     // The values of the current row, by position. Each reads as the same value of a
     // RecordSet does: `text` as fieldText, `integer` as fieldInteger, `checkedInteger` as
-    // fieldCheckedInteger, `date` as fieldDate.
+    // fieldCheckedInteger (an integer, or a real without a fraction, or no value; nothing for a
+    // fraction, a text or a blob), `date` as fieldDate.
     bool isNull(int column) const;
     QString text(int column) const;
     qint64 integer(int column) const;
@@ -307,7 +336,9 @@ private:
 // The size in bytes that the header of the SQLite database file at `path` declares, the number
 // of its pages times their size; nothing when the header declares none that SQLite would trust
 // (a file too short to hold one, one that is no database, one written by a program that does not
-// keep the count).
+// keep the count), or none that the file alone must hold: a file in write-ahead-log mode with its
+// log beside it, whose pages may lie in the log (a checkpoint cut short leaves the header
+// counting pages that only the log holds).
 std::optional<qint64> declaredDatabaseSize(const QString& path);
 
 // The day a date column holds: "yyyy-MM-dd", or that followed by a blank or "T" and a time of day
@@ -339,14 +370,16 @@ private:
 
 // Removes the database file `path`, with its rollback journal, when no connection holds the file:
 // neither another program's nor another of this program's own. SQLite's own lock tells: the file
-// is locked whole without waiting (whatever it holds, a database or not) and removed while still
-// locked, so that no connection can take it up between the look and the removal. Only a regular
-// file is touched. True when the file was removed.
+// is locked whole without waiting and removed while still locked, so that no connection can take
+// it up between the look and the removal. Only a regular file that is empty or an SQLite database
+// goes, and its journal only when it is empty or SQLite's; anything else stays. True when the file
+// was removed.
 bool removeDatabaseIfUnheld(const QString& path);
 
-// Removes what creations of `target` that were cut short left beside it: the hidden files that
-// makeHiddenFileBeside (Files.h) made for it and that no connection holds, with their journals,
-// and the journals whose database is gone. Whatever cannot be removed stays, without a word.
+// Removes what creations of `target` that were cut short left beside it: the hidden files of the
+// program's mark that makeHiddenFileBeside (Files.h) made for it, empty or SQLite databases that
+// no connection holds, with their journals, and the journals whose database is gone, empty or
+// SQLite's. Whatever else has such a name, or cannot be removed, stays, without a word.
 void removeLeftoverBuildingFiles(const QString& target);
 
 } // namespace platform

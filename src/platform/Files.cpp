@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -56,6 +57,24 @@ QString ProgramFolder::resourcesFolder() const
 }
 
 bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+FileKind fileKind(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(st.st_mode))
+        return FileKind::Regular;
+    if (S_ISDIR(st.st_mode))
+        return FileKind::Folder;
+    if (S_ISFIFO(st.st_mode))
+        return FileKind::Pipe;
+    if (S_ISSOCK(st.st_mode))
+        return FileKind::Socket;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return FileKind::Device;
+    return FileKind::Other;
+}
 
 bool moveWithoutReplacing(const QString& from, const QString& to, QString* reason)
 {
@@ -115,12 +134,15 @@ QString macCreator(const QString& path) { return attribute(path, kCreatorAttribu
 
 namespace {
 
-// The hidden name's random part: letters and digits only, as any file system takes them. A
-// name made by QTemporaryFile from the same stem (letters only) has this pattern too.
+// The hidden name's random part: letters and digits only, as any file system takes them.
 constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kRandomLength = 6;
 
-QString hiddenStem(const QFileInfo& target) { return QLatin1Char('.') + target.fileName() + QLatin1Char('-'); }
+// The program's mark: a user's own hidden copies beside a file (".n.arcqv-copia1") never carry it.
+QString hiddenStem(const QFileInfo& target)
+{
+    return QLatin1Char('.') + target.fileName() + QStringLiteral(".quorvel-in-costruzione-");
+}
 
 } // namespace
 

@@ -25,6 +25,11 @@ private:
 
 bool fileExists(const QString& path);
 
+// What a name leads to, a symbolic link followed: nothing, a regular file, or something else that
+// has a name in a folder.
+enum class FileKind { Missing, Regular, Folder, Pipe, Socket, Device, Other };
+FileKind fileKind(const QString& path);
+
 // Gives the file `from` the name `to` in one step, never over a file of that name: when one is
 // there (also one that appeared a moment ago) nothing is moved. False, with the system's reason
 // in `reason`, when the file could not take the name.
@@ -45,14 +50,15 @@ void setMacTypeAndCreator(const QString& path, const QString& type, const QStrin
 QString macType(const QString& path);
 QString macCreator(const QString& path);
 
-// Makes a new empty file beside `target` under a hidden name of its own: "." + the target's name
-// + "-" + six random letters or digits, drawn again while the name is taken, so that no existing
-// file is ever opened. The file gets the permissions of any new file the user makes: read and
+// Makes a new empty file beside `target` under a hidden name of its own that carries the
+// program's mark, a name no person gives a file: "." + the target's name + ".quorvel-in-costruzione-"
+// + six random letters or digits, drawn again while the name is taken, so that no existing file
+// is ever opened. The file gets the permissions of any new file the user makes: read and
 // write for all, less what the umask (or the folder's default ACL) takes away. Its path; empty,
 // with the system's reason in `reason`, when it cannot be made.
 QString makeHiddenFileBeside(const QString& target, QString* reason = nullptr);
 // The regular files beside `target` named as makeHiddenFileBeside names them, with `suffix`
-// after the name; neither symbolic links nor folders.
+// after the name; neither symbolic links nor folders. What they hold is not looked at.
 QStringList hiddenFilesBeside(const QString& target, QStringView suffix = {});
 
 } // namespace platform

@@ -171,10 +171,16 @@ TEST_P(RegistryFailureTest, ShowsTheErrorAndQuitsInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Registries, RegistryFailureTest,
     ::testing::Values(
-        Failure{"ContribuentiUnreadable", "Contribuenti.rsd", true, "Database Error: 26\n\nfile is not a database", false},
+        Failure{"ContribuentiUnreadable", "Contribuenti.rsd", true,
+                "L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato o non è quello scritto da Quorvel: SQLite "
+                "non riesce a leggerlo («file is not a database»). Rimettere al suo posto, accanto al programma, una "
+                "copia integra del file.", false},
         Failure{"ContribuentiNotCreatable", "Contribuenti.rsd", false,
                 "Database Error\n\nThere was an error when creating the database.", false},
-        Failure{"IntermediariUnreadable", "Intermediari.rsd", true, "Database Error: 26\n\nfile is not a database", true},
+        Failure{"IntermediariUnreadable", "Intermediari.rsd", true,
+                "L'archivio degli intermediari «Intermediari.rsd» è danneggiato o non è quello scritto da Quorvel: "
+                "SQLite non riesce a leggerlo («file is not a database»). Rimettere al suo posto, accanto al "
+                "programma, una copia integra del file.", true},
         Failure{"IntermediariNotCreatable", "Intermediari.rsd", false,
                 "Database Error\n\nThere was an error when creating the database.", true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -8,7 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -174,6 +178,49 @@ TEST_F(NewArchiveTest, IsHeldFromItsCommitUntilItHasItsNameSoAnotherCreationLeav
         EXPECT_TRUE(QFile::exists(path)) << round;
     }
     EXPECT_EQ(removed, 0);
+}
+
+// A creation killed at any moment (kill -9) leaves its building file, perhaps with a journal: the
+// next creation of the name clears them all, and leaves the archive alone beside nothing else.
+TEST_F(NewArchiveTest, WhatACreationKilledAnywhereLeftIsClearedByTheNextOne)
+{
+    const QString path = archivePath(u"ucciso.arcqv"_s);
+    const auto beside = [this] {
+        return QDir(folder.path()).entryList({u"*ucciso*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    int leftOver = 0;
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Creations of the name one after another until killed, on a registry connection of
+            // the process's own.
+            platform::Database registry(contrib.databaseFile());
+            if (!registry.connect())
+                ::_exit(1);
+            for (;;) {
+                Archive archive(path);
+                archive.create(kArchiveType, taxpayer, data, {{roma, true}, {milano, false}}, registry);
+                archive.close();
+                QFile::remove(path);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300 + 500 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the creations ran until killed";
+        QFile::remove(path);  // one that was complete
+        if (!beside().isEmpty())
+            ++leftOver;
+
+        Archive archive(path);
+        ASSERT_TRUE(make(archive)) << round << ": " << archive.errorMessage().toStdString();
+        archive.close();
+        EXPECT_EQ(beside(), QStringList{u"ucciso.arcqv"_s}) << round;
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    EXPECT_GT(leftOver, 0) << "some kills fell in the middle of a creation";
 }
 
 TEST_F(ArchiveTest, AFileThatCannotBeMadeOrIsNoArchiveIsRefusedWithItsReason)

@@ -612,10 +612,10 @@ TEST_P(RefusedFileTest, IsNeitherOpenedNorOverwrittenAndTheWindowStaysForAnother
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedFileTest,
-    ::testing::Values(Refusal{"OtherTaxpayer", Held::OtherTaxpayer, false, "RSSMRA80A01H501U per Gennaio 2013"},
-                      Refusal{"OtherMonth", Held::OtherMonth, false, "VRDLGU75C12F205X per Febbraio 2013"},
+    ::testing::Values(Refusal{"OtherTaxpayer", Held::OtherTaxpayer, false, "«RSSMRA80A01H501U» per Gennaio 2013"},
+                      Refusal{"OtherMonth", Held::OtherMonth, false, "«VRDLGU75C12F205X» per Febbraio 2013"},
                       Refusal{"OtherYearTypedWithoutExtension", Held::OtherYear, true,
-                              "VRDLGU75C12F205X per Gennaio 2012"},
+                              "«VRDLGU75C12F205X» per Gennaio 2012"},
                       Refusal{"ArchiveWithoutHeaderOfAnotherTaxpayersPlaces", Held::NoHeaderOfOtherPlaces, false,
                               "luoghi che nell'archivio dei Contribuenti non sono di VRDLGU75C12F205X"},
                       Refusal{"NotAnArchive", Held::NotAnArchive, false, "non è un archivio di comunicazione"}),
@@ -671,7 +671,8 @@ TEST_F(NewArchiveFileTest, ClearsWhatCreationsOfItsNameCutShortLeftUnlessAProgra
 {
     addThreeTaxpayers();
     const QString name = u"verdi gennaio.arcqv"_s;
-    const QString hidden = u"."_s + name + u'-';
+    // The building files' names carry the program's mark.
+    const QString hidden = u"."_s + name + u".quorvel-in-costruzione-"_s;
     const auto at = [this](const QString& entry) { return folder.file(entry); };
     const auto put = [&at](const QString& entry, const QByteArray& bytes) {
         QFile file(at(entry));
@@ -683,24 +684,28 @@ TEST_F(NewArchiveFileTest, ClearsWhatCreationsOfItsNameCutShortLeftUnlessAProgra
         names.sort();
         return names;
     };
-
-    // Stopped in the middle of its build: the file with its journal, copied as SQLite keeps them
-    // while a write is pending.
+    // An archive with a place, and a journal as SQLite keeps it while a write is pending.
+    const QString scratch = at(u"scratch"_s);
+    testsupport::makeDatabase(scratch, communication::Archive::tableStatements());
+    QByteArray database;
+    QByteArray journal;
     {
-        const QString scratch = at(u"scratch"_s);
-        testsupport::makeDatabase(scratch, communication::Archive::tableStatements());
         platform::Database building(scratch);
         ASSERT_TRUE(building.connect() && building.beginImmediate());
         ASSERT_TRUE(building.execute(u"INSERT INTO Luoghi VALUES (1, 'True', 'False', 'False')"_s));
-        ASSERT_TRUE(QFile::copy(scratch, at(hidden + u"Ab12Cd"_s)));
-        ASSERT_TRUE(QFile::copy(scratch + u"-journal"_s, at(hidden + u"Ab12Cd-journal"_s)));
-        building.close();
-        ASSERT_TRUE(QFile::remove(scratch));
+        database = bytesOf(scratch);
+        journal = bytesOf(scratch + u"-journal"_s);
     }
-    // Stopped as soon as its file was made, by an older build (whose names had letters only).
+    ASSERT_TRUE(QFile::remove(scratch));
+    ASSERT_FALSE(journal.isEmpty());
+
+    // Stopped in the middle of its build: the file with its journal.
+    put(hidden + u"Ab12Cd"_s, database);
+    put(hidden + u"Ab12Cd-journal"_s, journal);
+    // Stopped as soon as its file was made.
     put(hidden + u"zzzzzz"_s, QByteArray());
     // A journal whose file is gone.
-    put(hidden + u"Qw7eRt-journal"_s, QByteArray(512, 'j'));
+    put(hidden + u"Qw7eRt-journal"_s, journal);
     const QStringList removed{hidden + u"Ab12Cd"_s, hidden + u"Ab12Cd-journal"_s, hidden + u"zzzzzz"_s,
                               hidden + u"Qw7eRt-journal"_s};
 
@@ -712,14 +717,22 @@ TEST_F(NewArchiveFileTest, ClearsWhatCreationsOfItsNameCutShortLeftUnlessAProgra
     ASSERT_TRUE(other.connect() && other.beginImmediate());
     ASSERT_TRUE(other.execute(u"INSERT INTO Luoghi VALUES (1, 'True', 'False', 'False')"_s));
     ASSERT_TRUE(QFile::exists(live + u"-journal"_s));
-    // Other names and patterns, a symbolic link to a file no one holds, a folder.
-    for (const QString& entry : QStringList{hidden + u"Ab12C"_s, hidden + u"Ab12Cde"_s, name + u"-Ab12Cd"_s,
-                                            u".verdi febbraio.arcqv-Ab12Cd"_s, hidden + u"Ab12Cd.bak"_s,
-                                            u"altrove.arcqv"_s})
+    // The user's own hidden files beside the archive, a copy of an archive and a text among them,
+    // whatever their names; files of the mark that hold what no build leaves; other names and
+    // patterns.
+    put(u"."_s + name + u"-copia1"_s, database);
+    put(u"."_s + name + u"-Ab12Cd"_s, database);
+    for (const QString& entry : QStringList{u"."_s + name + u"-backup"_s, hidden + u"T3sto1"_s,
+                                            hidden + u"T3sto1-journal"_s, hidden + u"Ab12C"_s, hidden + u"Ab12Cde"_s,
+                                            name + u".quorvel-in-costruzione-Ab12Cd"_s,
+                                            u".verdi febbraio.arcqv.quorvel-in-costruzione-Ab12Cd"_s,
+                                            hidden + u"Ab12Cd.bak"_s, u"altrove.arcqv"_s})
         put(entry, "resta");
+    // A symbolic link to a file no one holds, a folder.
     ASSERT_TRUE(QFile::link(at(u"altrove.arcqv"_s), at(hidden + u"L1nk00"_s)));
     ASSERT_TRUE(QDir(folder.path()).mkdir(hidden + u"D1r000"_s));
     const QStringList before = entries();
+    const QByteArray copy = bytesOf(at(u"."_s + name + u"-copia1"_s));
 
     createThroughTheWindow(at(name));
 
@@ -730,6 +743,9 @@ TEST_F(NewArchiveFileTest, ClearsWhatCreationsOfItsNameCutShortLeftUnlessAProgra
     expected.sort();
     EXPECT_EQ(entries(), expected);
     EXPECT_EQ(bytesOf(at(u"altrove.arcqv"_s)), QByteArray("resta"));
+    EXPECT_EQ(bytesOf(at(u"."_s + name + u"-copia1"_s)), copy);
+    EXPECT_EQ(bytesOf(at(u"."_s + name + u"-backup"_s)), QByteArray("resta"));
+    EXPECT_EQ(bytesOf(at(hidden + u"T3sto1"_s)), QByteArray("resta"));
     // The other program's build goes on undisturbed.
     EXPECT_TRUE(other.commit());
     EXPECT_EQ(testsupport::fileRows(live, u"SELECT idLuogo AS c0 FROM Luoghi"_s), QStringList{u"1"_s});

@@ -233,7 +233,7 @@ TEST_F(EditorGeneralTest, ATaxpayerRemovedWhileTheEditorIsOpenKeepsTheGeneralDat
     exec(contrib(), u"DELETE FROM Contribuenti WHERE ROWID=?"_s, {person});
     EXPECT_TRUE(closeBox(e));
     EXPECT_EQ(dialogs.messages,
-              QStringList{u"Il contribuente RSSMRA80A01H501U non è più nell'archivio dei Contribuenti: i dati generali "
+              QStringList{u"Il contribuente «RSSMRA80A01H501U» non è più nell'archivio dei Contribuenti: i dati generali "
                           "della comunicazione sono stati salvati, ma la comunicazione non potrà essere esportata "
                           "finché il contribuente non sarà di nuovo nell'archivio."_s});
     // The eight columns as typed; the taxpayer's two as the archive held them.
@@ -252,7 +252,7 @@ TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilA
         ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     }
     exec(interm(), u"DELETE FROM Intermediari WHERE CodFisc='BNCGNN70B02F205X'"_s);
-    const QString told = u"L'intermediario BNCGNN70B02F205X di questa comunicazione non è più nell'archivio degli "
+    const QString told = u"L'intermediario «BNCGNN70B02F205X» di questa comunicazione non è più nell'archivio degli "
                          "Intermediari: la comunicazione lo conserva con il suo impegno, ma non potrà essere esportata "
                          "finché l'intermediario non sarà di nuovo nell'archivio o non ne sarà scelto un altro."_s;
 
@@ -323,7 +323,7 @@ TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStor
     const QString registry = programFile(u"Intermediari.rsd"_s);
     const QString told = u"Non si riesce a leggere l'archivio degli intermediari («"_s
                          + QDir::toNativeSeparators(registry)
-                         + u"»): la comunicazione conserva l'intermediario BNCGNN70B02F205X con il suo impegno, ma non "
+                         + u"»): la comunicazione conserva l'intermediario «BNCGNN70B02F205X» con il suo impegno, ma non "
                            "potrà essere esportata finché l'archivio degli intermediari non sarà di nuovo leggibile."_s;
     // In this order: the registry loses its table, then the whole file is emptied.
     const struct {
@@ -397,7 +397,7 @@ TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStor
 TEST_F(EditorGeneralTest, AVeryLongStoredCodeIsToldByItsBeginning)
 {
     const QString longCode = QString(5'000'000, u'A');
-    const QString shown = QString(40, u'A') + u'…';
+    const QString shown = u'«' + QString(40, u'A') + u"…» (i primi 40 di 5.000.000 caratteri)"_s;
     const QString stored = archive(u"lungo.arcqv"_s);
     ASSERT_TRUE(closeBox(openEditor(stored)));
 

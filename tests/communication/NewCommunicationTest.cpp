@@ -156,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
         ChosenCase{"NoSuchFile", Content::Nothing, ChosenFile::New, "", false},
         ChosenCase{"SameCommunication", Content::SameArchive, ChosenFile::SameCommunication, "", false},
         ChosenCase{"OtherTaxpayer", Content::OtherTaxpayer, ChosenFile::OtherCommunication,
-                   " è già l'archivio della comunicazione di 01234567890 per Marzo 2013: non viene né aperto né "
+                   " è già l'archivio della comunicazione di «01234567890» per Marzo 2013: non viene né aperto né "
                    "sovrascritto. Scegliere un altro file.", false},
         ChosenCase{"OtherMonth", Content::OtherMonth, ChosenFile::OtherCommunication,
-                   " è già l'archivio della comunicazione di RSSMRA80A01H501U per Aprile 2013: non viene né aperto "
+                   " è già l'archivio della comunicazione di «RSSMRA80A01H501U» per Aprile 2013: non viene né aperto "
                    "né sovrascritto. Scegliere un altro file.", false},
         ChosenCase{"OtherYear", Content::OtherYear, ChosenFile::OtherCommunication,
-                   " è già l'archivio della comunicazione di RSSMRA80A01H501U per Marzo 2012: non viene né aperto "
+                   " è già l'archivio della comunicazione di «RSSMRA80A01H501U» per Marzo 2012: non viene né aperto "
                    "né sovrascritto. Scegliere un altro file.", false},
         ChosenCase{"ArchiveWithoutHeaderOrPlaces", Content::NoHeader, ChosenFile::ArchiveWithoutHeader, "", true},
         ChosenCase{"ArchiveWithoutHeaderOfThisTaxpayersPlaces", Content::NoHeaderOwnPlaces,

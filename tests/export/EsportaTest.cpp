@@ -763,7 +763,7 @@ TEST_F(EsportaTest, OnceTheCauseOfARefusalIsMendedTheSameChoicesExport)
     EXPECT_FALSE(isOpen(e));
 }
 
-TEST_F(EsportaTest, AnArchiveThatCannotBeOpenedShowsTheDatabaseErrorAndTheProgramGoesOn)
+TEST_F(EsportaTest, AFileThatIsNoDatabaseIsRefusedByNameAndTheProgramGoesOn)
 {
     const QString broken = folder.file(u"rotto.arcqv"_s);
     ASSERT_TRUE(writeFile(broken, QByteArray(4096, 'q')));
@@ -775,7 +775,9 @@ TEST_F(EsportaTest, AnArchiveThatCannotBeOpenedShowsTheDatabaseErrorAndTheProgra
     click(e->pbEsporta);
 
     EXPECT_EQ(dialogs.messages,
-              QStringList{u"Database Error: 26\n\nfile is not a database\n\n"_s + QDir::toNativeSeparators(broken)});
+              QStringList{u"Il file «rotto.arcqv» è danneggiato o non è un archivio di Quorvel: SQLite non riesce a "
+                          "leggerlo («file is not a database»). Usare una copia integra dell'archivio.\n\nIl file "
+                          "telematico non è stato creato."_s});
     EXPECT_FALSE(platform::Frame::instance()->quitRequested());
     ASSERT_TRUE(isOpen(e));
     EXPECT_EQ(contentOf(output()), earlier);

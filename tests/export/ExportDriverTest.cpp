@@ -8,6 +8,7 @@
 #include "support/DatabaseRows.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <functional>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using exporttest::Columns;
@@ -391,48 +394,32 @@ TEST_F(exportDriver, DaysSavedOutOfOrderReachTheFileInDateOrder)
          generalRecord('9', u"00002"_s, u"00000"_s)}));
 }
 
-TEST_F(exportDriver, PlaceIdsStoredAsTextsAndAsNumbersLoseNoDay)
+// Tables another program made: a trigger named as a table before the table was made, and place
+// ids stored as reals without a fraction (in columns of no type, which keep them so).
+TEST_F(exportDriver, ATriggerOfATablesNameAndWholeRealsForIdsAreReadAsTheyAre)
 {
-    milano = addPlace(idContrib);
-    torino = addPlace(idContrib, kPlaceTorino);
-    addArchivePlace(milano, u"True"_s, u"False"_s, u"False"_s);
-    addArchivePlace(torino, u"True"_s, u"True"_s, u"True"_s);
-    // Day rows whose place id column keeps what it is given: a text in some rows, a number in
-    // others (SQL sorts every number before every text).
-    ASSERT_TRUE(db.archive().execute(u"DROP TABLE Dettaglio"_s));
-    ASSERT_TRUE(db.archive().execute(
-        u"CREATE TABLE Dettaglio (idLuogo, Data DATE, Assenza TEXT, ImpVV TEXT, Imp04 TEXT, "
-        "Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT)"_s));
-    const QString milanoText = QString::number(milano);
-    const QString torinoText = QString::number(torino);
-    addDay(milano, QDate(2013, 1, 5), {{u"Imp04"_s, u"5"_s}});
-    addDay(milano, QDate(2013, 1, 1), {{u"idLuogo"_s, milanoText}, {u"Imp04"_s, u"1"_s}});
-    addDay(torino, QDate(2013, 1, 2), {{u"idLuogo"_s, torinoText}, {u"ImpVV"_s, u"2"_s}});
-    addDay(milano, QDate(2013, 1, 3), {{u"Imp04"_s, u"3"_s}});
-    addDay(milano, QDate(2013, 1, 4), {{u"idLuogo"_s, milanoText}, {u"Imp04"_s, u"4"_s}});
-    addDay(torino, QDate(2013, 1, 1), {{u"ImpVV"_s, u"1"_s}});
-    ASSERT_EQ(testsupport::rows(db.archive(),
-                                u"SELECT DISTINCT typeof(idLuogo) AS c0 FROM Dettaglio ORDER BY 1"_s),
-              (QStringList{u"integer"_s, u"text"_s}));
+    for (const QString& sql :
+         {u"DROP TABLE Luoghi"_s, u"DROP TABLE Dettaglio"_s,
+          u"CREATE TRIGGER Luoghi AFTER UPDATE ON Record0 BEGIN SELECT 1; END"_s,
+          u"CREATE TRIGGER Dettaglio AFTER UPDATE ON Record0 BEGIN SELECT 1; END"_s,
+          u"CREATE TABLE Luoghi (idLuogo, Includi TEXT, Eccez TEXT, Ventilaz TEXT)"_s,
+          u"CREATE TABLE Dettaglio (idLuogo, Data DATE, Assenza TEXT, ImpVV TEXT, Imp04 TEXT, Imp10 TEXT, Imp20 TEXT, "
+          "ImpNI TEXT, ImpES TEXT, ImpRP TEXT)"_s})
+        ASSERT_TRUE(db.archive().execute(sql)) << db.archive().errorMessage().toStdString();
+    addTwoPlaces();
+    // Milano's id a real in the places and in one of its days.
+    ASSERT_TRUE(db.archive().execute(u"UPDATE Luoghi SET idLuogo = idLuogo * 1.0 WHERE idLuogo=?"_s, {milano}));
+    ASSERT_TRUE(db.archive().execute(u"UPDATE Dettaglio SET idLuogo = idLuogo * 1.0 WHERE ROWID=1"_s));
+    ASSERT_TRUE(db.archive().commit());
+    ASSERT_EQ(testsupport::rows(db.archive(), u"SELECT typeof(idLuogo) AS c0 FROM Luoghi UNION ALL "
+                                              "SELECT typeof(idLuogo) FROM Dettaglio"_s),
+              (QStringList{u"real"_s, u"integer"_s, u"real"_s, u"integer"_s, u"integer"_s}));
     addHeader();
 
     const ExportResult result = exportToMemory();
 
     ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
-    EXPECT_TRUE(sameRecords(
-        bytes,
-        {generalRecord('0', u"00002"_s, u"00001"_s),
-         placeRecord('1').at({{47, u"MILANO"_s}, {87, u"MI"_s}, {89, u"VIA ROMA 1"_s},
-                              {124, u"0"_s}, {125, u"0"_s}}),
-         placeRecord('2').at({{entryAt(1), u"0101201304            1"_s},
-                              {entryAt(2), u"0301201304            3"_s},
-                              {entryAt(3), u"0401201304            4"_s},
-                              {entryAt(4), u"0501201304            5"_s}}),
-         torinoRecord('1').at({{47, u"TORINO"_s}, {87, u"TO"_s}, {89, u"CORSO FRANCIA 10"_s},
-                               {124, u"1"_s}, {125, u"1"_s}}),
-         torinoRecord('3').at({{entryAt(1), u"01012013VV            1"_s},
-                               {entryAt(2), u"02012013VV            2"_s}}),
-         generalRecord('9', u"00002"_s, u"00001"_s)}));
+    EXPECT_TRUE(sameRecords(bytes, twoPlacesFile()));
 }
 
 TEST_F(exportDriver, ACharacterCutOffByItsFieldDoesNotStopTheExport)
@@ -553,7 +540,8 @@ const QString kManyNewDays = u"INSERT INTO Dettaglio (idLuogo, ImpRP) WITH RECUR
 struct RefusalCase {
     const char* name;
     std::function<void(exportRefusals&)> spoil;  // after the two places and the header
-    std::vector<QString> said;                  // parts of the message
+    std::vector<QString> said;                  // parts of the message; "{milano}" and "{torino}"
+                                                // stand for the ids of the two places
     std::optional<QString> contrib;
 };
 
@@ -592,12 +580,23 @@ public:
     }
 };
 
+// The regular files of a folder with their bytes (a pipe is not read: nothing would come).
+std::map<QString, QByteArray> regularFilesIn(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        files.emplace(file.fileName(), contentOf(file.filePath()));
+    return files;
+}
+
 TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
 {
     const RefusalCase& c = GetParam();
     addTwoPlaces();
     addHeader();
     c.spoil(*this);
+    const QString archiveFolder = QFileInfo(archivePath()).path();
+    const std::map<QString, QByteArray> beside = regularFilesIn(archiveFolder);
 
     for (const bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "over an earlier file" : "no earlier file");
@@ -608,9 +607,11 @@ TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
         const ExportResult result = exportToFile(target);
 
         EXPECT_EQ(result.outcome, Outcome::Refused);
-        for (const QString& part : c.said)
+        for (QString part : c.said) {
+            part.replace(u"{milano}"_s, QString::number(milano)).replace(u"{torino}"_s, QString::number(torino));
             EXPECT_TRUE(result.message.contains(part))
                 << '"' << part.toStdString() << "\" not in: " << result.message.left(2000).toStdString();
+        }
         EXPECT_LT(result.message.size(), 1000) << "a message to read";
         EXPECT_EQ(result.contrib, c.contrib);
         EXPECT_EQ(contentOf(target), existing ? earlier : QByteArray());
@@ -618,6 +619,7 @@ TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
                   existing ? QStringList{u"gennaio.grd00"_s} : QStringList{});
         for (const Shown& step : steps)
             EXPECT_LT(step.value, 100);
+        EXPECT_TRUE(regularFilesIn(archiveFolder) == beside) << "reading changes no file, none beside it";
     }
 }
 
@@ -648,14 +650,14 @@ const RefusalCase kRefusalCases[] = {
          t.db.contrib().execute(u"DELETE FROM Contribuenti"_s);
          t.db.contrib().commit();
      },
-     {u"01234567890"_s, u"«prova.arcqv»"_s, u"non è più nell'archivio dei contribuenti"_s},
+     {u"Il contribuente «01234567890» dell'archivio «prova.arcqv» non è più nell'archivio dei contribuenti"_s},
      kAlfa},
     {"IntermediaryNoLongerInTheRegistry",
      [](exportRefusals& t) {
          t.db.interm().execute(u"DELETE FROM Intermediari WHERE CodFisc='BNCLGU60A01H501Z'"_s);
          t.db.interm().commit();
      },
-     {u"BNCLGU60A01H501Z"_s, u"non è più nell'archivio degli intermediari"_s},
+     {u"L'intermediario «BNCLGU60A01H501Z» indicato"_s, u"non è più nell'archivio degli intermediari"_s},
      kAlfa},
     {"PlaceNoLongerOfTheTaxpayer",
      [](exportRefusals& t) {
@@ -663,7 +665,7 @@ const RefusalCase kRefusalCases[] = {
          t.db.contrib().execute(u"UPDATE Luoghi SET ROWID=ROWID+100 WHERE ROWID=?"_s, {t.torino});
          t.db.contrib().commit();
      },
-     {u"2° luogo incluso"_s, u"«prova.arcqv»"_s, u"01234567890"_s},
+     {u"2° luogo incluso"_s, u"«prova.arcqv»"_s, u"del contribuente «01234567890»"_s},
      kAlfa},
     {"DayWithoutADate",
      [](exportRefusals& t) {
@@ -681,7 +683,7 @@ const RefusalCase kRefusalCases[] = {
      [](exportRefusals& t) {
          t.setContrib(u"Denominazione"_s, u"ALFA € S.R.L."_s);
      },
-     {u"«Denominazione»"_s, u"contribuente 01234567890"_s, u"«€»"_s, u"«ALFA € S.R.L.»"_s,
+     {u"«Denominazione»"_s, u"contribuente «01234567890»"_s, u"«€»"_s, u"«ALFA € S.R.L.»"_s,
       u"archivio dei contribuenti"_s},
      kAlfa},
     {"CurlyQuotesInAnAddress",
@@ -708,7 +710,7 @@ const RefusalCase kRefusalCases[] = {
      [](exportRefusals& t) {
          t.setContrib(u"Denominazione"_s, u"ALFA\tCOMMERCIO"_s);
      },
-     {u"«Denominazione»"_s, u"contribuente 01234567890"_s, u"una tabulazione"_s},
+     {u"«Denominazione»"_s, u"contribuente «01234567890»"_s, u"una tabulazione"_s},
      kAlfa},
     {"NulInATown",
      [](exportRefusals& t) {
@@ -735,8 +737,8 @@ const RefusalCase kRefusalCases[] = {
      kAlfa},
     {"KindOfLetters",
      [](exportRefusals& t) { t.setHeader(u"Tipo"_s, u"abc"_s); },
-     {u"«prova.arcqv»"_s, u"il tipo di comunicazione è registrato come «abc»"_s},
-     kAlfa},
+     {u"«prova.arcqv» ha nella colonna «Tipo» della tabella «Record0» il valore «abc»"_s},
+     std::nullopt},
     {"MonthTwelve",
      [](exportRefusals& t) { t.setHeader(u"Periodo"_s, 12); },
      {u"«prova.arcqv»"_s, u"il mese della comunicazione è registrato come «12»"_s},
@@ -801,7 +803,67 @@ const RefusalCase kRefusalCases[] = {
      },
      {u"«Importo RP»"_s, u"giorno 03/01/2013 del luogo di MILANO, VIA ROMA 1"_s, u"«5,0»"_s},
      kAlfa},
-    // Archives damaged, or not written by this program.
+    // Archives damaged, or not written by this program, or no files at all.
+    {"ArchiveCutShortAtTheEndOfAPage",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) { QFile::resize(file, QFileInfo(file).size() - 4096); });
+     },
+     {u"«prova.arcqv» è più corto di quanto dice la sua intestazione (12.288 byte invece di 16.384)"_s},
+     std::nullopt},
+    {"FileThatIsNoDatabase",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) { writeFile(file, "not a database, though named like one"); });
+     },
+     {u"«prova.arcqv» è danneggiato o non è un archivio di Quorvel: SQLite non riesce a leggerlo («file is not a "
+      "database»)"_s},
+     std::nullopt},
+    {"ArchiveWithItsFirstPageDamaged",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) {
+             QFile f(file);
+             if (f.open(QIODevice::ReadWrite) && f.seek(100))
+                 f.write(QByteArray(8, '\xff'));
+         });
+     },
+     {u"«prova.arcqv» è danneggiato o non è un archivio di Quorvel: SQLite non riesce a leggerlo («database disk "
+      "image is malformed»)"_s},
+     std::nullopt},
+    {"EmptyFileWithALogBesideIt",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) {
+             QFile::resize(file, 0);
+             writeFile(file + u"-wal"_s, "a log");
+         });
+     },
+     {u"Il file «prova.arcqv» è vuoto (0 byte): non è un archivio di Quorvel o è danneggiato."_s},
+     std::nullopt},
+    {"PipeInTheArchivesPlace",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) {
+             QFile::remove(file);
+             ::mkfifo(QFile::encodeName(file).constData(), 0600);
+         });
+     },
+     {u"«prova.arcqv» non è un file ma una pipe: non è un archivio di Quorvel."_s},
+     std::nullopt},
+    {"FolderInTheArchivesPlace",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) {
+             QFile::remove(file);
+             QDir().mkdir(file);
+         });
+     },
+     {u"«prova.arcqv» non è un file ma una cartella"_s},
+     std::nullopt},
+    {"PipeInTheJournalsPlace",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) {
+             ::mkfifo(QFile::encodeName(file + u"-journal"_s).constData(), 0600);
+         });
+     },
+     {u"Accanto a «prova.arcqv» c'è «prova.arcqv-journal», che non è un file ma una pipe"_s,
+      u"Spostare o rinominare «prova.arcqv-journal»."_s},
+     std::nullopt},
     {"ArchiveCutShort",
      [](exportRefusals& t) {
          t.spoilArchiveFile([](const QString& file) { QFile::resize(file, QFileInfo(file).size() - 3000); });
@@ -871,6 +933,77 @@ const RefusalCase kRefusalCases[] = {
      [](exportRefusals& t) { t.setHeader(u"IdContrib"_s, 1e300); },
      {u"«prova.arcqv» ha nella colonna «IdContrib» della tabella «Record0» il valore «1e+300»"_s},
      std::nullopt},
+    // A fraction, a text or a blob where an integer is stored: no place, taxpayer or commitment
+    // is read into it.
+    {"IncludedPlaceIdWithAFraction",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"UPDATE Luoghi SET idLuogo=? WHERE idLuogo=?"_s, {t.milano + 0.6, t.milano});
+         t.db.archive().commit();
+     },
+     {u"«prova.arcqv» ha nella colonna «idLuogo» della tabella «Luoghi» il valore «{milano}.6»"_s},
+     kAlfa},
+    {"PlaceLeftOutWithABlobForItsId",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"INSERT INTO Luoghi VALUES (x'01', 'False', 'False', 'False')"_s);
+         t.db.archive().commit();
+     },
+     {u"«prova.arcqv» ha nella colonna «idLuogo» della tabella «Luoghi» il valore «¶»"_s},
+     kAlfa},
+    {"DayPlaceIdWithAFraction",
+     [](exportRefusals& t) { t.setDay(t.torino, u"idLuogo"_s, t.torino + 0.4); },
+     {u"«prova.arcqv» ha nella colonna «idLuogo» della tabella «Dettaglio» il valore «{torino}.4»"_s},
+     kAlfa},
+    {"DayPlaceIdOfLetters",
+     [](exportRefusals& t) { t.setDay(t.milano, u"idLuogo"_s, u"abc"_s); },
+     {u"«prova.arcqv» ha nella colonna «idLuogo» della tabella «Dettaglio» il valore «abc»"_s},
+     kAlfa},
+    {"DayPlaceIdStoredAsATextOfDigits",
+     [](exportRefusals& t) {
+         // A column of no type keeps a text as it is given.
+         t.db.archive().execute(u"ALTER TABLE Dettaglio RENAME TO Vecchio"_s);
+         t.db.archive().execute(u"CREATE TABLE Dettaglio (idLuogo, Data DATE, Assenza TEXT, ImpVV TEXT, Imp04 TEXT, "
+                                "Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT)"_s);
+         t.db.archive().execute(u"INSERT INTO Dettaglio SELECT CAST(idLuogo AS TEXT), Data, Assenza, ImpVV, Imp04, "
+                                "Imp10, Imp20, ImpNI, ImpES, ImpRP FROM Vecchio"_s);
+         t.db.archive().execute(u"DROP TABLE Vecchio"_s);
+         t.db.archive().commit();
+     },
+     {u"«prova.arcqv» ha nella colonna «idLuogo» della tabella «Dettaglio» il valore «{milano}»"_s},
+     kAlfa},
+    {"DayPlaceIdColumnDeclaredForTexts",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"DROP TABLE Dettaglio"_s);
+         t.db.archive().execute(u"CREATE TABLE Dettaglio (idLuogo TEXT, Data DATE, Assenza TEXT, ImpVV TEXT, "
+                                "Imp04 TEXT, Imp10 TEXT, Imp20 TEXT, ImpNI TEXT, ImpES TEXT, ImpRP TEXT)"_s);
+     },
+     {u"«prova.arcqv» ha la colonna «idLuogo» della tabella «Dettaglio» dichiarata per testi"_s,
+      u"non è un archivio di Quorvel"_s},
+     std::nullopt},
+    {"TaxpayerIdWithAFraction",
+     [](exportRefusals& t) { t.setHeader(u"IdContrib"_s, 1.5); },
+     {u"«prova.arcqv» ha nella colonna «IdContrib» della tabella «Record0» il valore «1.5»"_s},
+     std::nullopt},
+    {"CommitmentWithAFraction",
+     [](exportRefusals& t) { t.setHeader(u"Impegno"_s, 1.5); },
+     {u"«prova.arcqv» ha nella colonna «Impegno» della tabella «Record0» il valore «1.5»"_s},
+     std::nullopt},
+    // A place listed twice would be counted twice and its days sent twice.
+    {"PlaceListedTwice",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"INSERT INTO Luoghi SELECT * FROM Luoghi WHERE ROWID=1"_s);
+         t.db.archive().commit();
+     },
+     {u"Nell'archivio «prova.arcqv» il luogo di MILANO, VIA ROMA 1 (codice {milano}) compare più volte"_s,
+      u"«Apri...»"_s},
+     kAlfa},
+    {"PlaceListedTwiceOnceLeftOutAndNoLongerInTheRegistry",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"UPDATE Luoghi SET idLuogo=999 WHERE ROWID=2"_s);
+         t.db.archive().execute(u"INSERT INTO Luoghi VALUES (999, 'False', 'False', 'False')"_s);
+         t.db.archive().commit();
+     },
+     {u"Nell'archivio «prova.arcqv» il luogo con codice 999 compare più volte"_s},
+     kAlfa},
     {"CommitmentOfFortyDigits",
      [](exportRefusals& t) {
          t.setHeader(u"Impegno"_s, u"1234567890123456789012345678901234567890"_s);
@@ -988,6 +1121,31 @@ TEST_F(exportToAFile, AnArchiveWithChangesStillInItsLogIsReadWholeAndLeftAsItWas
     EXPECT_EQ(testsupport::bytesOf(logged + u"-wal"_s), log);
 }
 
+// In write-ahead-log mode, a checkpoint cut short leaves the header counting pages that only the
+// log holds: the archive is whole through its log, and no shorter than it says.
+TEST_F(exportToAFile, AnArchiveWhoseCheckpointWasCutShortIsReadWholeThroughItsLog)
+{
+    addTwoPlaces();
+    addHeader();
+    db.archive().close();
+    const QString cut = output.file(u"checkpoint.arcqv"_s);
+    // Days of a place the communication does not include, many pages of them.
+    testsupport::copyWithCheckpointCutShort(archivePath(), cut, kManyNewDays, 4);
+    const QByteArray file = testsupport::bytesOf(cut);
+    const QByteArray log = testsupport::bytesOf(cut + u"-wal"_s);
+    // The header's count of pages, at 28.
+    ASSERT_GT(qFromBigEndian<quint32>(file.constData() + 28) * qint64(4096), file.size())
+        << "the header counts pages the file does not hold";
+
+    const ExportResult result =
+        telematic::exportArchiveToFile(cut, db.contrib(), db.interm(), target, progress);
+
+    ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
+    EXPECT_TRUE(sameRecords(contentOf(target), twoPlacesFile()));
+    EXPECT_EQ(testsupport::bytesOf(cut), file);
+    EXPECT_EQ(testsupport::bytesOf(cut + u"-wal"_s), log);
+}
+
 TEST_F(exportToAFile, AnArchiveWithAChangeCutShortIsLeftAsItWas)
 {
     addTwoPlaces();
@@ -1084,18 +1242,19 @@ TEST_F(exportToAFile, AFileThatIsTheArchiveOrARegistryIsRefusedBeforeAnythingIsW
 TEST_F(exportToAFile, ArchiveThatCannotBeOpenedGivesTheDatabaseError)
 {
     addHeader();
-    db.archive().close();
-    ASSERT_TRUE(writeFile(archivePath(), "not a database, though named like one"));
+    // Another program holds the archive locked for longer than a connection waits for it.
+    ASSERT_TRUE(db.archive().execute(u"BEGIN EXCLUSIVE"_s));
     ASSERT_TRUE(writeFile(target, earlier));
 
     const ExportResult result = exportToFile(target);
 
     EXPECT_EQ(result.outcome, Outcome::DatabaseError);
-    EXPECT_EQ(result.databaseErrorCode, 26);
-    EXPECT_EQ(result.databaseErrorMessage, u"file is not a database"_s);
+    EXPECT_EQ(result.databaseErrorCode, 5);
+    EXPECT_EQ(result.databaseErrorMessage, u"database is locked"_s);
     EXPECT_EQ(result.contrib, std::nullopt);
     EXPECT_EQ(contentOf(target), earlier);
     EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(db.archive().rollback());
 }
 
 TEST_F(exportToAFile, FolderThatCannotTakeTheFileIsSaidSo)

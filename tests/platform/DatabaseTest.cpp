@@ -16,8 +16,14 @@
 #include <optional>
 #include <thread>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 using platform::Database;
 using platform::DatabaseRecord;
@@ -563,7 +569,11 @@ TEST_F(DatabaseTest, PreparedStatementRunsAgainAndItsChangesWaitForTheCommit)
 
 // --- Values read from files the program did not write ----------------------------------
 
-TEST_F(DatabaseTest, AnIntegerBeyondSixtyFourBitsIsNoIntegerAndIsNeverMisread)
+// An integer column of a file the program did not write may hold anything. Read as an integer
+// that the program relies on (checked), only an integer, a real without a fraction or no value is
+// one: a fraction is not rounded, a text or a blob not read by its leading digits or as 0.
+// Read plainly, as SQLite reads one, a value beyond the range is held at its nearest end.
+TEST_F(DatabaseTest, AnIntegerColumnGivesOnlyTheIntegersItHoldsAndNoValueIsMisread)
 {
     // A column of no type keeps each value as it is given.
     ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE N (v)")));
@@ -577,10 +587,17 @@ TEST_F(DatabaseTest, AnIntegerBeyondSixtyFourBitsIsNoIntegerAndIsNeverMisread)
         qint64 held;  // as SQLite reads it: beyond the range, at its nearest end
     } cases[] = {
         {"Integer", qint64(7), 7, 7},
+        {"NegativeInteger", qint64(-1), -1, -1},
         {"WholeReal", 3.0, 3, 3},
-        {"RealRounded", 2.5, 3, 3},
-        {"TextDigitsFirst", QStringLiteral("12abc"), 12, 12},
-        {"TextWithoutDigits", QStringLiteral("abc"), 0, 0},
+        {"NegativeWholeReal", -2.0, -2, -2},
+        {"RealRounded", 2.5, std::nullopt, 3},
+        {"RealOfAFraction", 1.6, std::nullopt, 2},
+        {"RealJustAboveAnInteger", 2.0000000000000004, std::nullopt, 2},
+        {"TextDigitsFirst", QStringLiteral("12abc"), std::nullopt, 12},
+        {"TextOfDigits", QStringLiteral("2"), std::nullopt, 2},
+        {"TextWithoutDigits", QStringLiteral("abc"), std::nullopt, 0},
+        {"EmptyText", QString(QLatin1String("")), std::nullopt, 0},
+        {"Blob", QByteArray("\x02\x00", 2), std::nullopt, 0},
         {"NoValue", QVariant(), 0, 0},
         {"LowestReal", -9223372036854775808.0, kMin, kMin},
         {"RealOfTwoToTheSixtyThree", 9223372036854775808.0, std::nullopt, kMax},
@@ -592,7 +609,10 @@ TEST_F(DatabaseTest, AnIntegerBeyondSixtyFourBitsIsNoIntegerAndIsNeverMisread)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM N")));
-        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO N VALUES (?)"), {c.stored}));
+        if (c.stored.typeId() == QMetaType::QByteArray)  // bound values are texts: a blob is made by SQL
+            ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO N VALUES (x'0200')")));
+        else
+            ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO N VALUES (?)"), {c.stored}));
 
         auto set = db.select(QStringLiteral("SELECT v FROM N"));
         ASSERT_TRUE(set);
@@ -643,6 +663,8 @@ TEST_F(DatabaseTest, TheShapeOfTablesNamesWhatIsMissing)
     EXPECT_EQ(shape[0].columns, (QStringList{QStringLiteral("Numero"), QStringLiteral("Saldo")}));
     EXPECT_EQ(shape[1].table, QStringLiteral("Voci"));
     EXPECT_EQ(shape[1].columns, (QStringList{QStringLiteral("idConto"), QStringLiteral("Data")}));
+    EXPECT_EQ(shape[0].integerColumns, QStringList{QStringLiteral("Saldo")});
+    EXPECT_EQ(shape[1].integerColumns, QStringList{QStringLiteral("idConto")});
 
     using Kind = platform::ShapeFault::Kind;
     const struct {
@@ -669,6 +691,21 @@ TEST_F(DatabaseTest, TheShapeOfTablesNamesWhatIsMissing)
         {"IndexOfTheName", {statements[0], QStringLiteral("CREATE TABLE Altro (idConto, Data)"),
                             QStringLiteral("CREATE INDEX Voci ON Altro (idConto)")},
          Kind::NotATable, QStringLiteral("Voci"), {}},
+        // Triggers have names of their own: one of the table's name, made before it, is no table.
+        {"TriggerOfTheNameBeforeTheTable",
+         {QStringLiteral("CREATE TABLE Altro (x)"),
+          QStringLiteral("CREATE TRIGGER Voci AFTER INSERT ON Altro BEGIN SELECT 1; END"), statements[0],
+          statements[1]},
+         std::nullopt, {}, {}},
+        {"OnlyATriggerOfTheName",
+         {statements[0], QStringLiteral("CREATE TRIGGER Voci AFTER INSERT ON Conti BEGIN SELECT 1; END")},
+         Kind::NoTable, QStringLiteral("Voci"), {}},
+        // Every integer written to a column declared for texts would be stored as a text.
+        {"IntegerColumnDeclaredForTexts",
+         {statements[0], QStringLiteral("CREATE TABLE Voci (idConto VARCHAR(10), Data DATE)")}, Kind::TextColumn,
+         QStringLiteral("Voci"), QStringLiteral("idConto")},
+        {"IntegerColumnDeclaredAsAReal",
+         {statements[0], QStringLiteral("CREATE TABLE Voci (idConto REAL, Data TEXT)")}, std::nullopt, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -741,6 +778,45 @@ TEST_F(DatabaseTest, AFileCutShortOrDamagedIsFoundSo)
     g.write(QByteArray(4, '\x7f'));
     g.close();
     EXPECT_EQ(platform::declaredDatabaseSize(unkept), std::nullopt);
+
+    // Broken off at the end of a page: SQLite itself refuses it as damaged.
+    const QString atPage = folder.file(QStringLiteral("page.db"));
+    ASSERT_TRUE(QFile::copy(whole, atPage));
+    ASSERT_TRUE(QFile::resize(atPage, size - 4096));
+    Database pageless(atPage);
+    EXPECT_FALSE(pageless.connectReadOnly());
+    EXPECT_EQ(pageless.errorCode(), 11);  // SQLITE_CORRUPT
+    EXPECT_TRUE(pageless.damagedOrNoDatabase());
+    EXPECT_EQ(platform::declaredDatabaseSize(atPage), size);
+}
+
+// In write-ahead-log mode the pages may lie in the log: a checkpoint cut short leaves a header
+// counting pages the file does not hold yet, all of them in the log, and the file is whole.
+TEST_F(DatabaseTest, AFileInLogModeWithItsLogHasNoSizeOfItsOwn)
+{
+    db.close();
+    const QString cut = folder.file(QStringLiteral("checkpoint.db"));
+    testsupport::copyWithCheckpointCutShort(
+        db.databaseFile(), cut,
+        QStringLiteral("INSERT INTO T (Code, Name) WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+                       "LIMIT 300) SELECT 'C' || i, printf('%.80c', 'n') FROM r"),
+        2);
+    EXPECT_EQ(QFileInfo(cut).size(), 2 * 4096);
+
+    EXPECT_EQ(platform::declaredDatabaseSize(cut), std::nullopt);
+    Database reader(cut);
+    ASSERT_TRUE(reader.connectReadOnly()) << reader.errorMessage().toStdString();
+    QString finding = QStringLiteral("not run");
+    ASSERT_TRUE(reader.quickCheck(finding));
+    EXPECT_TRUE(finding.isEmpty()) << finding.toStdString();
+    EXPECT_EQ(testsupport::rows(reader, QStringLiteral("SELECT count(*) AS c0 FROM T")), QStringList{QStringLiteral("300")});
+    reader.close();
+
+    // Without its log the header counts again.
+    ASSERT_TRUE(QFile::remove(cut + QStringLiteral("-wal")));
+    const std::optional<qint64> declared = platform::declaredDatabaseSize(cut);
+    ASSERT_TRUE(declared);
+    EXPECT_GT(*declared, 2 * 4096);
 }
 
 TEST_F(DatabaseTest, ReadingOnlyChangesNoByteOfTheFile)
@@ -783,6 +859,93 @@ TEST_F(DatabaseTest, ReadingOnlyChangesNoByteOfTheFile)
     EXPECT_EQ(testsupport::bytesOf(logged + QStringLiteral("-wal")), log);
 }
 
+// SQLite opens nothing but a regular file: a pipe would keep the open waiting for a writer for
+// ever. Nor does it open one in the place of the file's journal, log or shared memory. Reading
+// only, it opens no empty file either: it would remove a log beside it.
+TEST(DatabaseOpen, NothingButARegularFileIsOpenedAndAnEmptyOneIsNotRead)
+{
+    testsupport::TempFolder folder;
+    using Kind = platform::FileKind;
+    const auto made = [&folder](const QString& name) {
+        const QString path = folder.file(name);
+        testsupport::makeDatabase(path, {QStringLiteral("CREATE TABLE T (a)")});
+        return path;
+    };
+    const auto pipe = [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+    const auto socketAt = [](const QString& path) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), std::min(sizeof address.sun_path - 1, size_t(name.size())));
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return bound;
+    };
+    const QString sub = folder.file(QStringLiteral("cartella.arcqv"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("cartella.arcqv")));
+    const QString fifo = folder.file(QStringLiteral("pipe.arcqv"));
+    ASSERT_TRUE(pipe(fifo));
+    const QString device = folder.file(QStringLiteral("dispositivo.arcqv"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    // A short name: a socket's path has little room.
+    const QString socket = folder.file(QStringLiteral("s"));
+    ASSERT_TRUE(socketAt(socket));
+    const QString withJournal = made(QStringLiteral("giornale.arcqv"));
+    ASSERT_TRUE(pipe(withJournal + QStringLiteral("-journal")));
+    const QString withLog = made(QStringLiteral("registro.arcqv"));
+    ASSERT_TRUE(pipe(withLog + QStringLiteral("-wal")));
+    const QString withMemory = made(QStringLiteral("memoria.arcqv"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("memoria.arcqv-shm")));
+
+    const struct {
+        QString path;
+        QString refused;
+        Kind kind;
+    } cases[] = {
+        {sub, sub, Kind::Folder},
+        {fifo, fifo, Kind::Pipe},
+        {device, device, Kind::Device},
+        {socket, socket, Kind::Socket},
+        {withJournal, withJournal + QStringLiteral("-journal"), Kind::Pipe},
+        {withLog, withLog + QStringLiteral("-wal"), Kind::Pipe},
+        {withMemory, withMemory + QStringLiteral("-shm"), Kind::Folder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(platform::fileKind(c.refused), c.kind);
+        for (const bool readOnly : {false, true}) {
+            Database db(c.path);
+            EXPECT_FALSE(readOnly ? db.connectReadOnly() : db.connect());
+            EXPECT_FALSE(db.isOpen());
+            ASSERT_TRUE(db.refusal());
+            EXPECT_EQ(db.refusal()->path, c.refused);
+            EXPECT_EQ(db.refusal()->kind, c.kind);
+            EXPECT_EQ(db.errorCode(), 14);  // SQLITE_CANTOPEN
+        }
+    }
+
+    // Empty, with a log beside it: not read, and the log stays as it was.
+    const QString empty = folder.file(QStringLiteral("vuoto.arcqv"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    QFile log(empty + QStringLiteral("-wal"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly) && log.write(QByteArray(4096, 'w')) == 4096);
+    log.close();
+    Database reader(empty);
+    EXPECT_FALSE(reader.connectReadOnly());
+    ASSERT_TRUE(reader.refusal());
+    EXPECT_EQ(reader.refusal()->path, empty);
+    EXPECT_EQ(reader.refusal()->kind, Kind::Regular);
+    EXPECT_EQ(testsupport::bytesOf(empty + QStringLiteral("-wal")), QByteArray(4096, 'w'));
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+
+    // A regular file opened after a refusal is no longer refused.
+    reader.setDatabaseFile(made(QStringLiteral("semplice.arcqv")));
+    ASSERT_TRUE(reader.connectReadOnly());
+    EXPECT_FALSE(reader.refusal());
+}
+
 TEST(DatabaseOpen, FileThatIsNotADatabaseFailsWithTheLibraryError)
 {
     testsupport::TempFolder folder;
@@ -797,6 +960,8 @@ TEST(DatabaseOpen, FileThatIsNotADatabaseFailsWithTheLibraryError)
     EXPECT_FALSE(db.isOpen());
     EXPECT_EQ(db.errorCode(), 26); // SQLITE_NOTADB
     EXPECT_EQ(db.errorMessage(), QStringLiteral("file is not a database"));
+    EXPECT_TRUE(db.damagedOrNoDatabase());
+    EXPECT_FALSE(db.refusal());
 }
 
 TEST(DatabaseOpen, ErrorTextGivesCodeMessageAndTheFileWhenAsked)
@@ -945,16 +1110,50 @@ TEST_F(UnheldRemovalTest, AFileAnyConnectionHoldsStaysWithItsJournalAndGoesOnceL
     }
 }
 
-TEST_F(UnheldRemovalTest, OnlyARegularFileGoesWhateverItHolds)
+// Only what SQLite or the file's maker could have left goes: an empty file (its maker stopped at
+// once) or a database, with a journal that is empty or SQLite's. Whatever else a file holds, it
+// is someone's own and stays.
+TEST_F(UnheldRemovalTest, OnlyARegularFileThatIsEmptyOrADatabaseGoes)
 {
-    // Not read before it goes: no database at all, or an empty file (its maker stopped at once).
-    for (const QByteArray& content : {QByteArray(3000, 'q'), QByteArray()}) {
+    const QByteArray database = testsupport::bytesOf(path);
+    // A rollback journal begins with SQLite's magic number once synced, with zeros until then.
+    const QByteArray journalHeader = QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0');
+    const struct {
+        const char* name;
+        QByteArray content;
+        std::optional<QByteArray> journal;
+        bool goes;
+        bool journalGoes;
+    } cases[] = {
+        {"Empty", QByteArray(), std::nullopt, true, false},
+        {"DatabaseWithAnEmptyJournal", database, QByteArray(), true, true},
+        {"DatabaseWithASyncedJournal", database, journalHeader, true, true},
+        {"DatabaseWithAJournalNotYetSynced", database, QByteArray(512, '\0'), true, true},
+        {"DatabaseBesideAnotherFileOfTheJournalsName", database, QByteArray("appunti"), true, false},
+        {"Text", QByteArray("una copia dei conti"), std::nullopt, false, false},
+        {"NoDatabaseAtAll", QByteArray(3000, 'q'), QByteArray(), false, false},
+        {"ShorterThanADatabasesHeader", QByteArray("SQLite"), std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(QFile::remove(path));
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.content) == c.content.size());
         file.close();
-        EXPECT_TRUE(platform::removeDatabaseIfUnheld(path)) << content.size();
-        EXPECT_FALSE(exists(path)) << content.size();
+        if (c.journal) {
+            QFile j(journal);
+            ASSERT_TRUE(j.open(QIODevice::WriteOnly) && j.write(*c.journal) == c.journal->size());
+        }
+        EXPECT_EQ(platform::removeDatabaseIfUnheld(path), c.goes);
+        EXPECT_EQ(exists(path), !c.goes);
+        if (!c.goes) {
+            EXPECT_EQ(testsupport::bytesOf(path), c.content);
+        }
+        if (c.journal) {
+            EXPECT_EQ(exists(journal), !c.journalGoes);
+        }
+        QFile::remove(journal);
+        QFile::remove(path);
         SetUp();
     }
 

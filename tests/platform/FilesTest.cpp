@@ -128,7 +128,8 @@ TEST(Files, AHiddenFileBesideATargetIsNewWithTheModeOfAnyNewFile)
     testsupport::TempFolder folder;
     // A name with characters that patterns and file dialogs treat specially.
     const QString target = folder.file(QStringLiteral("conto [1]+ è.arcqv"));
-    const QRegularExpression hiddenName(QStringLiteral("\\A\\.conto \\[1\\]\\+ è\\.arcqv-[A-Za-z0-9]{6}\\z"));
+    const QRegularExpression hiddenName(
+        QStringLiteral("\\A\\.conto \\[1\\]\\+ è\\.arcqv\\.quorvel-in-costruzione-[A-Za-z0-9]{6}\\z"));
     for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002), mode_t(0)}) {
         const testsupport::Umask umask(mask);
         QString reason;
@@ -161,22 +162,29 @@ TEST(Files, HiddenFilesBesideATargetAreTheRegularFilesOfItsOwnPatternOnly)
         QFile f(folder.file(name));
         return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
     };
-    const QStringList listed{QStringLiteral(".conto [1]+.arcqv-Ab12Cd"), QStringLiteral(".conto [1]+.arcqv-zzzzzz")};
-    const QStringList journals{QStringLiteral(".conto [1]+.arcqv-Ab12Cd-journal")};
+    const QString mark = QStringLiteral(".conto [1]+.arcqv.quorvel-in-costruzione-");
+    const QStringList listed{mark + QStringLiteral("Ab12Cd"), mark + QStringLiteral("zzzzzz")};
+    const QStringList journals{mark + QStringLiteral("Ab12Cd-journal")};
     const QStringList others{
-        QStringLiteral(".conto [1]+.arcqv-Ab12C"),   QStringLiteral(".conto [1]+.arcqv-Ab12Cde"),
-        QStringLiteral(".conto [1]+.arcqv-Ab-2Cd"),  QStringLiteral("conto [1]+.arcqv-Ab12Cd"),
-        QStringLiteral(".conto 1+.arcqv-Ab12Cd"),    QStringLiteral(".conto [1].arcqv-Ab12Cd"),
-        QStringLiteral(".CONTO [1]+.arcqv-Ab12Cd"),  QStringLiteral(".conto [1]+.arcqv-Ab12Cd-wal"),
-        QStringLiteral(".conto [1]+.arcqv-Ab12Cd.journal"), QStringLiteral("conto [1]+.arcqv"),
+        mark + QStringLiteral("Ab12C"),   mark + QStringLiteral("Ab12Cde"),
+        mark + QStringLiteral("Ab-2Cd"),  mark.mid(1) + QStringLiteral("Ab12Cd"),
+        QStringLiteral(".conto 1+.arcqv.quorvel-in-costruzione-Ab12Cd"),
+        QStringLiteral(".conto [1].arcqv.quorvel-in-costruzione-Ab12Cd"),
+        QStringLiteral(".CONTO [1]+.arcqv.quorvel-in-costruzione-Ab12Cd"),
+        mark + QStringLiteral("Ab12Cd-wal"), mark + QStringLiteral("Ab12Cd.journal"),
+        QStringLiteral("conto [1]+.arcqv"),
+        // The user's own hidden files beside the target, of the names earlier builds made
+        // theirs with, and others.
+        QStringLiteral(".conto [1]+.arcqv-Ab12Cd"), QStringLiteral(".conto [1]+.arcqv-copia1"),
+        QStringLiteral(".conto [1]+.arcqv-backup"), QStringLiteral(".conto [1]+.arcqv.quorvel-Ab12Cd"),
     };
     for (const QStringList& names : {listed, journals, others})
         for (const QString& name : names)
             ASSERT_TRUE(put(name)) << name.toStdString();
     // Of the pattern, but no regular files: a symbolic link to a file, one leading nowhere, a folder.
-    ASSERT_TRUE(QFile::link(folder.file(listed.front()), folder.file(QStringLiteral(".conto [1]+.arcqv-L1nk00"))));
-    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("altrove")), folder.file(QStringLiteral(".conto [1]+.arcqv-L1nk01"))));
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".conto [1]+.arcqv-D1r000")));
+    ASSERT_TRUE(QFile::link(folder.file(listed.front()), folder.file(mark + QStringLiteral("L1nk00"))));
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("altrove")), folder.file(mark + QStringLiteral("L1nk01"))));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(mark + QStringLiteral("D1r000")));
 
     const auto paths = [&folder](const QStringList& names) {
         QStringList result;

@@ -90,6 +90,34 @@ void copyWithChangeInLog(const QString& file, const QString& copy, const QString
     QFile::remove(logged);
 }
 
+void copyWithCheckpointCutShort(const QString& file, const QString& copy, const QString& change, qint64 pagesKept)
+{
+    const QString logged = copy + QStringLiteral(".logged");
+    ASSERT_TRUE(QFile::copy(file, logged));
+    {
+        platform::Database db(logged);
+        ASSERT_TRUE(db.connect());
+        const auto pragma = [&db](const QString& statement) {
+            auto answer = db.read(statement);
+            return answer && answer->next() ? answer->text(0) : QString();
+        };
+        ASSERT_EQ(pragma(QStringLiteral("PRAGMA journal_mode=WAL")), QStringLiteral("wal"));
+        pragma(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        exec(db, change);
+        ASSERT_TRUE(QFile::copy(logged + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+        // A checkpoint copies the pages into the file in their order: the first ones, the header
+        // among them, are there when it stops.
+        pragma(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        const qint64 pageSize = pragma(QStringLiteral("PRAGMA page_size")).toLongLong();
+        const QByteArray checkpointed = bytesOf(logged);
+        ASSERT_GT(checkpointed.size(), pagesKept * pageSize) << "the change adds pages";
+        QFile cut(copy);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        ASSERT_EQ(cut.write(checkpointed.left(pagesKept * pageSize)), pagesKept * pageSize);
+    }
+    QFile::remove(logged);
+}
+
 void overwriteInTablePage(const QString& file, const QString& table, qint64 offset, const QByteArray& bytes)
 {
     qint64 page = 0;

@@ -32,6 +32,11 @@ void copyWithUnfinishedChange(const QString& file, const QString& copy, const QS
 // "-wal" beside it, as a program that stopped after committing it leaves it.
 void copyWithChangeInLog(const QString& file, const QString& copy, const QString& change,
                          const QVariantList& values = {});
+// A copy of `file` in write-ahead-log mode whose last change, `change` (one that adds many pages),
+// was being folded into the file when a checkpoint stopped: the header of the copy counts the
+// pages after the change, the copy holds only its first `pagesKept` pages, and its log "-wal"
+// beside it holds them all.
+void copyWithCheckpointCutShort(const QString& file, const QString& copy, const QString& change, qint64 pagesKept);
 // The database file's bytes at `offset` of the page where the table `table` begins overwritten
 // with `bytes`, its size unchanged.
 void overwriteInTablePage(const QString& file, const QString& table, qint64 offset, const QByteArray& bytes);
