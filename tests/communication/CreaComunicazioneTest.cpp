@@ -20,12 +20,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using platform::PopupMenu;
@@ -608,6 +611,47 @@ TEST_P(RefusedFileTest, IsNeitherOpenedNorOverwrittenAndTheWindowStaysForAnother
     EXPECT_EQ(App::instance().Archiviocorrente, folder.file(u"nuovo.arcqv"_s));
     EXPECT_EQ(App::instance().CodFisc, kVerdi);
     EXPECT_EQ(bytesOf(path), before);
+}
+
+// Chosen in the save dialog, a pipe would keep the program waiting for a writer for ever, a
+// folder holds no archive: refused at once, by name, and the window stays for another choice.
+TEST_F(ExistingFileTest, WhatIsNoRegularFileIsRefusedAtOnceByNameAndTheWindowStays)
+{
+    addThreeTaxpayers();
+    const QString fifo = folder.file(u"pipe.arcqv"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString sub = folder.file(u"cartella.arcqv"_s);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"cartella.arcqv"_s));
+    const QString journalPipe = folder.file(u"giornale.arcqv"_s);
+    writeArchive(journalPipe, kVerdi, 0, u"2013"_s, {verdiPlaces.front()});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journalPipe + u"-journal"_s).constData(), 0600), 0);
+    const QString refused = u" Il file non viene né aperto né sovrascritto: scegliere un altro file."_s;
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {fifo, u"«pipe.arcqv» non è un file ma una pipe: non è un archivio di Quorvel."_s + refused},
+        {sub, u"«cartella.arcqv» non è un file ma una cartella: non è un archivio di Quorvel."_s + refused},
+        // This communication's own archive, but SQLite would open the pipe as its journal.
+        {journalPipe, u"Accanto a «giornale.arcqv» c'è «giornale.arcqv-journal», che non è un file ma una pipe: SQLite "
+                      "lo leggerebbe come parte di «giornale.arcqv», che quindi non può essere letto. Spostare o "
+                      "rinominare «giornale.arcqv-journal»."_s + refused},
+    };
+    const QByteArray archiveBefore = bytesOf(journalPipe);
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        dialogs.messages.clear();
+        dialogs.answerFile(c.path);
+        press(w->PushButton2);  // Verdi, January 2013
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        EXPECT_EQ(openWindow<Comunicazione>(), nullptr);
+        EXPECT_FALSE(w->isClosed());
+    }
+    EXPECT_EQ(platform::fileKind(fifo), platform::FileKind::Pipe);
+    EXPECT_TRUE(QFileInfo(sub).isDir());
+    EXPECT_EQ(bytesOf(journalPipe), archiveBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(

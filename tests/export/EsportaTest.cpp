@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -703,6 +705,22 @@ const RefusalCase kRefusalCases[] = {
          t.onArchive(u"UPDATE Dettaglio SET ImpRP='12345678901234' WHERE idLuogo=? AND ImpRP<>''"_s, {t.roma});
      },
      {u"«Importo RP»"_s, u"giorno 15/02/2012"_s, u"«12345678901234»"_s},
+     true},
+    // Opening a pipe would wait for a writer for ever.
+    {"PipePutInTheArchivesPlaceAfterItWasChosen",
+     [](EsportaRefusals& t) {
+         QFile::remove(t.archive);
+         ASSERT_EQ(::mkfifo(QFile::encodeName(t.archive).constData(), 0600), 0);
+     },
+     {u"«febbraio.arcqv» non è un file ma una pipe: non è un archivio di Quorvel."_s},
+     false},
+    {"PlaceListedTwice",
+     [](EsportaRefusals& t) { t.onArchive(u"INSERT INTO Luoghi SELECT * FROM Luoghi WHERE ROWID=1"_s); },
+     {u"Nell'archivio «febbraio.arcqv» il luogo di ROMA, VIA DEL CORSO 100"_s, u"compare più volte"_s},
+     true},
+    {"PlaceIdWithAFraction",
+     [](EsportaRefusals& t) { t.onArchive(u"UPDATE Luoghi SET idLuogo=idLuogo+0.5 WHERE ROWID=1"_s); },
+     {u"«febbraio.arcqv» ha nella colonna «idLuogo» della tabella «Luoghi» il valore"_s},
      true},
     {"FolderOfTheFileRemovedAfterItWasChosen",
      [](EsportaRefusals& t) { QDir(t.folder.file(u"uscita"_s)).removeRecursively(); },
