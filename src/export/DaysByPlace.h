@@ -25,8 +25,8 @@ namespace telematic {
 //
 // A place's rows come in the order "ORDER BY Data, ROWID" gives them: by the stored Data, rows
 // of the same day in the order they were saved. They are grouped by the place id as read, so a
-// place id stored as a text in some rows and as a number in others is one place (SQL would sort
-// the two apart). The archive has no index: the rows are read in the table's own order and put
+// place id stored as an integer in some rows and as a real without a fraction in others is one
+// place, as SQL compares them. The archive has no index: the rows are read in the table's own order and put
 // in order here, so no sort of the whole table is needed; only when a Data is not a plain text
 // (a number, a blob, no value, letters beyond ASCII) is the sorting left to SQLite, which alone
 // knows how it orders such values.
@@ -39,8 +39,9 @@ namespace telematic {
 class DaysByPlace {
 public:
     // Reads the rows of the places `placeIds` (as the archive's Luoghi gives them). False when
-    // the table cannot be read: the connection holds the error; or when a row's place id is a
-    // number beyond the 64-bit range, which names no place: `badPlaceId` holds it as stored.
+    // the table cannot be read: the connection holds the error; or when a row's place id is no
+    // integer (a fraction, a text, a blob, a number beyond the 64-bit range), which the program
+    // never writes and no reading may take for some place: `badPlaceId` holds it as stored.
     bool read(platform::Database& archive, std::span<const qint64> placeIds);
     const std::optional<QString>& badPlaceId() const { return m_badPlaceId; }
 

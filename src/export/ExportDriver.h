@@ -41,16 +41,19 @@ struct ExportResult {
 // Writes the telematic file of the archive at `archivePath` to `out`: record 0; for an
 // ordinary or a substitute sending, per included place (archive Luoghi rows whose Includi is
 // "True", in the table's row order) record 1 and the place's records 2 (archive Ventilaz
-// "False") or 3 over its day rows in date order (every row whose place id reads as the place's,
-// whether stored as a number or a text); record 9. The archive is read for reading only (not a
-// byte of it, or of its journal or log, changes), through a connection of its own, in one read
-// transaction, each table once.
+// "False") or 3 over its day rows in date order (every row whose place id is the place's, stored
+// as an integer or as a real without a fraction); record 9. The archive is read for reading only
+// (not a byte of it, or of any file beside it, changes), through a connection of its own, in one
+// read transaction, each table once.
 //
-// Refused, naming the file and what is wrong: an archive that SQLite's quick integrity check
-// finds damaged (run beside the reading, on a thread of its own), that is shorter than its header
-// says, that holds a change cut short, or that is not one this program wrote (a table or a column
-// the program reads missing, a view in a table's place, more than one header row, an integer
-// beyond the range it is read into); registries without the tables and columns the records read.
+// Refused, naming the file and what is wrong: an archive that is no regular file (or beside which
+// its journal, log or shared memory is none), that is empty, that SQLite finds damaged or no
+// database, that SQLite's quick integrity check finds damaged (run beside the reading, on a
+// thread of its own), that is shorter than its header says, that holds a change cut short, or
+// that is not one this program wrote (a table or a column the program reads missing, a view in a
+// table's place, an integer column declared for texts, more than one header row, an integer
+// column holding a fraction, a text, a blob or a number beyond the range it is read into, a place
+// listed twice); registries without the tables and columns the records read.
 // Refused, naming the value: a header whose Tipo is not 0 to 3, Periodo not 0 to 11 or Anno not a
 // year of four digits; a day row whose date is not of a four-digit year, lies outside the
 // communication's month or repeats a day of its place, or whose amounts written (ImpVV only in
