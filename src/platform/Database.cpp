@@ -130,12 +130,14 @@ qint64 integerOfReal(double value)
     return rangeEnd(value < 0);
 }
 
-// SQLite's own rule for the affinity of a column of the declared type `declared`: TEXT, the one
-// under which every number written to the column is stored as a text.
+// SQLite's own rules for the affinity of a column of the declared type `declared`: INTEGER, and
+// TEXT, the one under which every number written to the column is stored as a text.
+bool declaredForIntegers(QByteArrayView declared) { return declared.toByteArray().toUpper().contains("INT"); }
+
 bool declaredForTexts(QByteArrayView declared)
 {
     const QByteArray type = declared.toByteArray().toUpper();
-    return !type.contains("INT") && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
+    return !declaredForIntegers(declared) && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
 }
 
 bool isDigits(QStringView text, qsizetype from, qsizetype count)
@@ -697,8 +699,7 @@ std::vector<TableShape> Database::shapeOf(const QStringList& createStatements)
             scratch.read(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {shape.table});
         while (columns && columns->next()) {
             shape.columns << columns->text(0);
-            // SQLite's rule for INTEGER affinity.
-            if (columns->utf8(1).toByteArray().toUpper().contains("INT"))
+            if (declaredForIntegers(columns->utf8(1)))
                 shape.integerColumns << columns->text(0);
         }
         shapes.push_back(std::move(shape));
@@ -1105,7 +1106,7 @@ bool removeDatabaseIfUnheld(const QString& path)
                 removed = ::unlink(name.constData()) == 0;
                 const QByteArray journal = QFile::encodeName(path + kJournalSuffix);
                 // Its journal goes with it: left, it would only wait as an orphan for the next look.
-                if (removed && isRegularFile(journal) && isEmptyOrJournal(journal))
+                if (removed && isEmptyOrJournal(journal))
                     (void)::unlink(journal.constData());
             }
             file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);

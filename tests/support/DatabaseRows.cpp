@@ -9,7 +9,25 @@
 namespace testsupport {
 
 namespace {
+
 platform::SqlValues bound(const QVariantList& values) { return {values.begin(), values.end()}; }
+
+// The first value a pragma answers, or an empty text.
+QString pragma(platform::Database& db, const QString& statement)
+{
+    auto answer = db.read(statement);
+    return answer && answer->next() ? answer->text(0) : QString();
+}
+
+// Puts the database open on `db` in write-ahead-log mode, whose log is folded into the file only
+// when asked or when the connection closes, and makes `change`: the log holds it.
+void changeInLog(platform::Database& db, const QString& change, const QVariantList& values = {})
+{
+    ASSERT_EQ(pragma(db, QStringLiteral("PRAGMA journal_mode=WAL")), QStringLiteral("wal"));
+    pragma(db, QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    exec(db, change, values);
+}
+
 } // namespace
 
 qint64 exec(platform::Database& db, const QString& sql, const QVariantList& values)
@@ -76,14 +94,7 @@ void copyWithChangeInLog(const QString& file, const QString& copy, const QString
     {
         platform::Database db(logged);
         ASSERT_TRUE(db.connect());
-        const auto pragma = [&db](const QString& statement) {
-            auto answer = db.read(statement);
-            return answer && answer->next() ? answer->text(0) : QString();
-        };
-        ASSERT_EQ(pragma(QStringLiteral("PRAGMA journal_mode=WAL")), QStringLiteral("wal"));
-        // The log is folded into the file only when this connection closes, below.
-        pragma(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-        exec(db, change, values);
+        changeInLog(db, change, values);
         ASSERT_TRUE(QFile::copy(logged, copy));
         ASSERT_TRUE(QFile::copy(logged + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
     }
@@ -97,18 +108,12 @@ void copyWithCheckpointCutShort(const QString& file, const QString& copy, const 
     {
         platform::Database db(logged);
         ASSERT_TRUE(db.connect());
-        const auto pragma = [&db](const QString& statement) {
-            auto answer = db.read(statement);
-            return answer && answer->next() ? answer->text(0) : QString();
-        };
-        ASSERT_EQ(pragma(QStringLiteral("PRAGMA journal_mode=WAL")), QStringLiteral("wal"));
-        pragma(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-        exec(db, change);
+        changeInLog(db, change);
         ASSERT_TRUE(QFile::copy(logged + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
         // A checkpoint copies the pages into the file in their order: the first ones, the header
         // among them, are there when it stops.
-        pragma(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-        const qint64 pageSize = pragma(QStringLiteral("PRAGMA page_size")).toLongLong();
+        pragma(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        const qint64 pageSize = pragma(db, QStringLiteral("PRAGMA page_size")).toLongLong();
         const QByteArray checkpointed = bytesOf(logged);
         ASSERT_GT(checkpointed.size(), pagesKept * pageSize) << "the change adds pages";
         QFile cut(copy);
