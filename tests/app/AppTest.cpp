@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using testsupport::AppFixture;
 
 namespace {
@@ -133,10 +135,16 @@ TEST_F(StartupTest, QtsOwnDialogTextsAreItalian)
 }
 
 // Each way a registry can fail: what the user reads, and what is left behind.
+enum class Broken {
+    NoDatabase,   // a file that is not a database
+    Pipe,         // a pipe in the file's place: opening it would wait for a writer for ever
+    Uncreatable,  // a file that is missing and cannot be made
+};
+
 struct Failure {
     const char* name;
     const char* brokenFile;
-    bool unreadable; // true: a file that is not a database; false: a file that cannot be created
+    Broken broken;
     const char* message;
     bool intermediariTouched;
 };
@@ -149,10 +157,17 @@ TEST_P(RegistryFailureTest, ShowsTheErrorAndQuitsInOrder)
 {
     const Failure& f = GetParam();
     const QString broken = programFile(QString::fromLatin1(f.brokenFile));
-    if (f.unreadable)
+    switch (f.broken) {
+    case Broken::NoDatabase:
         writeJunk(broken);
-    else // a link into a folder that does not exist: the file is missing and cannot be made
+        break;
+    case Broken::Pipe:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(broken).constData(), 0600), 0);
+        break;
+    case Broken::Uncreatable: // a link into a folder that does not exist
         ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("nowhere/x.rsd")), broken));
+        break;
+    }
 
     startProgram();
     EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(f.message)});
@@ -171,17 +186,20 @@ TEST_P(RegistryFailureTest, ShowsTheErrorAndQuitsInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Registries, RegistryFailureTest,
     ::testing::Values(
-        Failure{"ContribuentiUnreadable", "Contribuenti.rsd", true,
+        Failure{"ContribuentiUnreadable", "Contribuenti.rsd", Broken::NoDatabase,
                 "L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato o non è quello scritto da Quorvel: SQLite "
                 "non riesce a leggerlo («file is not a database»). Rimettere al suo posto, accanto al programma, una "
                 "copia integra del file.", false},
-        Failure{"ContribuentiNotCreatable", "Contribuenti.rsd", false,
+        Failure{"ContribuentiPipe", "Contribuenti.rsd", Broken::Pipe,
+                "Non si riesce a leggere l'archivio dei contribuenti «Contribuenti.rsd»: al suo posto c'è una pipe, "
+                "non un file.", false},
+        Failure{"ContribuentiNotCreatable", "Contribuenti.rsd", Broken::Uncreatable,
                 "Database Error\n\nThere was an error when creating the database.", false},
-        Failure{"IntermediariUnreadable", "Intermediari.rsd", true,
+        Failure{"IntermediariUnreadable", "Intermediari.rsd", Broken::NoDatabase,
                 "L'archivio degli intermediari «Intermediari.rsd» è danneggiato o non è quello scritto da Quorvel: "
                 "SQLite non riesce a leggerlo («file is not a database»). Rimettere al suo posto, accanto al "
                 "programma, una copia integra del file.", true},
-        Failure{"IntermediariNotCreatable", "Intermediari.rsd", false,
+        Failure{"IntermediariNotCreatable", "Intermediari.rsd", Broken::Uncreatable,
                 "Database Error\n\nThere was an error when creating the database.", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
