@@ -490,25 +490,19 @@ bool Database::open(int flags)
     return true;
 }
 
-bool Database::connect()
+bool Database::openExisting(int flags)
 {
     if (!QFileInfo::exists(m_path)) {
         m_refusal.reset();
         setError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
         return false;
     }
-    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    return open(flags);
 }
 
-bool Database::connectReadOnly()
-{
-    if (!QFileInfo::exists(m_path)) {
-        m_refusal.reset();
-        setError(SQLITE_CANTOPEN, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
-        return false;
-    }
-    return open(SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-}
+bool Database::connect() { return openExisting(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX); }
+
+bool Database::connectReadOnly() { return openExisting(SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX); }
 
 bool Database::createDatabaseFile()
 {

@@ -222,6 +222,8 @@ private:
     friend class PreparedQuery;
     friend class TransactionGuard;
     bool open(int flags);
+    // `open` of a file that must exist already.
+    bool openExisting(int flags);
     // Refuses, before SQLite opens anything, a file in the place of the database or of its
     // journal, log or shared memory that is not a regular file.
     bool refuseWhatIsNoRegularFile();
