@@ -580,15 +580,6 @@ public:
     }
 };
 
-// The regular files of a folder with their bytes (a pipe is not read: nothing would come).
-std::map<QString, QByteArray> regularFilesIn(const QString& folder)
-{
-    std::map<QString, QByteArray> files;
-    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
-        files.emplace(file.fileName(), contentOf(file.filePath()));
-    return files;
-}
-
 TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
 {
     const RefusalCase& c = GetParam();
@@ -596,7 +587,7 @@ TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
     addHeader();
     c.spoil(*this);
     const QString archiveFolder = QFileInfo(archivePath()).path();
-    const std::map<QString, QByteArray> beside = regularFilesIn(archiveFolder);
+    const std::map<QString, QByteArray> beside = testsupport::regularFilesIn(archiveFolder);
 
     for (const bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "over an earlier file" : "no earlier file");
@@ -619,7 +610,7 @@ TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
                   existing ? QStringList{u"gennaio.grd00"_s} : QStringList{});
         for (const Shown& step : steps)
             EXPECT_LT(step.value, 100);
-        EXPECT_TRUE(regularFilesIn(archiveFolder) == beside) << "reading changes no file, none beside it";
+        EXPECT_TRUE(testsupport::regularFilesIn(archiveFolder) == beside) << "reading changes no file, none beside it";
     }
 }
 

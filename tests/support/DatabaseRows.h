@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 #include <QVariant>
+
+#include <map>
 
 namespace platform {
 class Database;
@@ -42,5 +45,8 @@ void copyWithCheckpointCutShort(const QString& file, const QString& copy, const 
 void overwriteInTablePage(const QString& file, const QString& table, qint64 offset, const QByteArray& bytes);
 // The file's bytes (empty when it cannot be read).
 QByteArray bytesOf(const QString& file);
+// The regular files of a folder by name, each with its bytes: what a reading must leave as it
+// was. A pipe is not read (nothing would come), nor is what a link leads to.
+std::map<QString, QByteArray> regularFilesIn(const QString& folder);
 
 } // namespace testsupport
