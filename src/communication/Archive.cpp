@@ -70,6 +70,14 @@ bool Archive::fail(const platform::Database& db)
 {
     m_errorCode = db.errorCode();
     m_errorMessage = db.errorMessage();
+    m_registryFailure.clear();
+    return false;
+}
+
+bool Archive::failOnRegistry(const platform::Database& registry)
+{
+    fail(registry);
+    m_registryFailure = readFailureMessage(registry, FileRole::TaxpayerRegistry);
     return false;
 }
 
@@ -98,6 +106,7 @@ bool Archive::failBecause(const QString& reason)
 {
     m_errorCode = 0;
     m_errorMessage = reason;
+    m_registryFailure.clear();
     return false;
 }
 
@@ -300,7 +309,7 @@ bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Data
     if (span < 2 * places.size()) {
         if (!collect(registry.read(u"SELECT ROWID, Eccez, Ventilaz FROM Luoghi WHERE ROWID BETWEEN ? AND ?"_s,
                                    {lowest->placeId, highest->placeId})))
-            return fail(registry);
+            return failOnRegistry(registry);
     } else {
         constexpr size_t kBatch = 999;
         for (size_t first = 0; first < places.size(); first += kBatch) {
@@ -316,7 +325,7 @@ bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Data
             }
             sql += u')';
             if (!collect(registry.read(sql, ids)))
-                return fail(registry);
+                return failOnRegistry(registry);
         }
     }
     rows.reserve(places.size());

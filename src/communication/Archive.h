@@ -73,6 +73,9 @@ public:
     // Why the last failing call failed.
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
+    // When the last failing call failed on reading the taxpayer registry, not on the archive:
+    // what the user is told of it (see readFailureMessage); empty otherwise.
+    QString registryFailure() const { return m_registryFailure; }
 
     // Opens an existing archive file (false: not a database, unreadable...).
     bool open();
@@ -122,6 +125,8 @@ public:
 private:
     // Keeps the reason `db` gives and returns false.
     bool fail(const platform::Database& db);
+    // The same for a read of the taxpayer registry that failed.
+    bool failOnRegistry(const platform::Database& registry);
     // Keeps a reason that is not the database's (it has no code) and returns false.
     bool failBecause(const QString& reason);
     // One row of the places table as a rewrite stores it.
@@ -153,6 +158,7 @@ private:
     platform::Database m_db;
     int m_errorCode = 0;
     QString m_errorMessage;
+    QString m_registryFailure;
 };
 
 } // namespace communication

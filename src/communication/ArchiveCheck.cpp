@@ -140,6 +140,13 @@ QString subject(const FileFault& fault)
     return u"Il file «%1»"_s.arg(name);
 }
 
+// The subject within a sentence.
+QString lowerFirst(QString subject)
+{
+    subject[0] = subject[0].toLower();
+    return subject;
+}
+
 // A file that is not what the program wrote: what it lacks or holds (`what`, after the file's
 // name), said of an archive as of a file the program cannot take for one, of a registry as of
 // one the program cannot read.
@@ -147,10 +154,8 @@ QString notOurs(const FileFault& fault, const QString& what)
 {
     if (fault.role == FileRole::Archive)
         return u"%1 %2: non è un archivio di Quorvel o è danneggiato."_s.arg(subject(fault), what);
-    QString registry = subject(fault);
-    registry[0] = registry[0].toLower();
     return u"Non si riesce a leggere %1: %2, quindi non è quello scritto da Quorvel o è danneggiato."_s.arg(
-        registry, what);
+        lowerFirst(subject(fault)), what);
 }
 
 // What takes the place of a file, as a sentence goes on after "è" or "c'è".
@@ -183,9 +188,7 @@ QString notARegularFile(const FileFault& fault)
                                                                              what);
     if (fault.role == FileRole::Archive)
         return u"«%1» non è un file ma %2: non è un archivio di Quorvel."_s.arg(name, what);
-    QString registry = subject(fault);
-    registry[0] = registry[0].toLower();
-    return u"Non si riesce a leggere %1: al suo posto c'è %2, non un file."_s.arg(registry, what);
+    return u"Non si riesce a leggere %1: al suo posto c'è %2, non un file."_s.arg(lowerFirst(subject(fault)), what);
 }
 
 } // namespace
@@ -289,7 +292,10 @@ QString faultMessage(const FileFault& fault)
     const QLocale italian(QLocale::Italian, QLocale::Italy);
     switch (fault.kind) {
     case FileFault::Kind::CannotOpen:
-        return platform::databaseErrorText(fault.code, fault.message, fault.path);
+        if (fault.role == FileRole::Archive)
+            return platform::databaseErrorText(fault.code, fault.message, fault.path);
+        return u"Non si riesce a leggere %1: SQLite risponde «%2» (errore %3)."_s.arg(
+            lowerFirst(file), fault.message, QString::number(fault.code));
     case FileFault::Kind::NotARegularFile:
         return notARegularFile(fault);
     case FileFault::Kind::Empty:
@@ -331,6 +337,20 @@ QString faultMessage(const FileFault& fault)
                                   .arg(fault.column, fault.table, texts::quoted(fault.value)));
     }
     return QString();
+}
+
+QString readFailureMessage(const platform::Database& db, FileRole role)
+{
+    return faultMessage(openFault(db, role));
+}
+
+QString writeFailureMessage(const platform::Database& db, FileRole role)
+{
+    const FileFault fault = openFault(db, role);
+    if (fault.kind != FileFault::Kind::CannotOpen)
+        return faultMessage(fault);
+    return u"%1 non ha accettato la modifica: SQLite risponde «%2» (errore %3)."_s.arg(
+        subject(fault), fault.message, QString::number(fault.code));
 }
 
 } // namespace communication

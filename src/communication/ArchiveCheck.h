@@ -93,7 +93,15 @@ std::optional<FileFault> checkArchiveIntegrity(const QString& path);
 std::optional<FileFault> checkRegistries(platform::Database& contrib, platform::Database& interm);
 
 // What the user is told of a fault: the file by its name, what is wrong, and what to do about it
-// where there is something. For `CannotOpen` the database's error box is shown instead.
+// where there is something. For an archive that cannot be opened (`CannotOpen`) the database's
+// error box is shown instead; a registry that cannot be read is told in Italian.
 QString faultMessage(const FileFault& fault);
+
+// What the user is told when a read of the file of `role`, open on `db`, failed (the connection
+// holds the error), as `faultMessage` tells it: the file by its name, a file that SQLite finds
+// damaged told as such, with what to do about it.
+QString readFailureMessage(const platform::Database& db, FileRole role);
+// The same when a change to it failed and was rolled back.
+QString writeFailureMessage(const platform::Database& db, FileRole role);
 
 } // namespace communication

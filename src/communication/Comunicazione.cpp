@@ -4,6 +4,7 @@
 #include "app/FileTypes1.h"
 #include "common/Module1.h"
 #include "common/Quoted.h"
+#include "communication/ArchiveCheck.h"
 #include "communication/Checks.h"
 #include "communication/Month.h"
 #include "communication/Registry.h"
@@ -200,6 +201,12 @@ void Comunicazione::Event_Open()
 {
     setWindowTitle(windowTitle() + u" - "_s + QFileInfo(m_archiveFile).fileName());
 
+    // A registry that could not be read has not said that the taxpayer or its places are gone:
+    // nothing is shown, or written, as if it had.
+    if (!m_registryFailure.isEmpty()) {
+        abandonOpening(m_registryFailure + u" La comunicazione non può essere aperta."_s);
+        return;
+    }
     // Without its taxpayer the communication could be neither checked nor closed.
     if (pmContrib->listIndex() < 0) {
         abandonOpening(u"Il contribuente "_s + texts::quoted(m_taxpayerCode)
@@ -235,7 +242,9 @@ void Comunicazione::Event_Open()
     if (!dbComun->writeHeader(generalData(), shownTaxpayer())) {
         DisplayDatabaseErrorComun();
         abandonOpening(QString());
+        return;
     }
+    tellUnreadIntermediaries();
 }
 
 void Comunicazione::abandonOpening(const QString& message)
@@ -252,10 +261,15 @@ bool Comunicazione::CreateDatabaseFileComun()
     // The archive is made with its header row and every place of the taxpayer, all at once: a
     // communication stopped before its first close still says whose it is.
     if (dbComun->create(FileTypes1::DBase(), shownTaxpayer(), generalData(), listedPlaces(),
-                        *App::instance().dbContrib))
+                        *App::instance().dbContrib)) {
+        tellUnreadIntermediaries();
         return true;
-    platform::Dialogs::message(u"Database Error\n\nThere was an error when creating the database.\n\n"_s
-                               + QDir::toNativeSeparators(m_archiveFile));
+    }
+    if (!dbComun->registryFailure().isEmpty())
+        platform::Dialogs::message(dbComun->registryFailure() + u" L'archivio della comunicazione non è stato creato."_s);
+    else
+        platform::Dialogs::message(u"Database Error\n\nThere was an error when creating the database.\n\n"_s
+                                   + QDir::toNativeSeparators(m_archiveFile));
     abandonOpening(QString());
     return false;
 }
@@ -290,19 +304,30 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     if (pmIntermed->listIndex() < 0 && !d.intermediary.isEmpty()) {
         m_keptIntermediary = KeptIntermediary{d.intermediary, d.commitment, d.commitmentDate};
         const QString code = texts::quoted(d.intermediary);
-        if (m_intermediariesRead)
+        if (m_intermediariesFailure.isEmpty())
             platform::Dialogs::message(u"L'intermediario "_s + code
                                        + u" di questa comunicazione non è più nell'archivio degli Intermediari: la "
                                          "comunicazione lo conserva con il suo impegno, ma non potrà essere esportata "
                                          "finché l'intermediario non sarà di nuovo nell'archivio o non ne sarà scelto "
                                          "un altro."_s);
         else
-            platform::Dialogs::message(u"Non si riesce a leggere l'archivio degli intermediari («"_s
-                                       + QDir::toNativeSeparators(app.dbInterm->databaseFile())
-                                       + u"»): la comunicazione conserva l'intermediario "_s + code
-                                       + u" con il suo impegno, ma non potrà essere esportata finché l'archivio degli "
-                                         "intermediari non sarà di nuovo leggibile."_s);
+            tellUnreadIntermediaries(u" La comunicazione conserva l'intermediario "_s + code
+                                     + u" con il suo impegno, ma non potrà essere esportata finché l'archivio degli "
+                                       "intermediari non sarà di nuovo leggibile."_s);
     }
+    tellUnreadIntermediaries();
+}
+
+void Comunicazione::tellUnreadIntermediaries(const QString& consequence)
+{
+    if (m_intermediariesFailure.isEmpty())
+        return;
+    platform::Dialogs::message(m_intermediariesFailure
+                               + (consequence.isEmpty() ? u" L'elenco degli intermediari resta vuoto finché l'archivio "
+                                                          "degli intermediari non sarà di nuovo leggibile."_s
+                                                        : consequence));
+    // Told once.
+    m_intermediariesFailure.clear();
 }
 
 void Comunicazione::showYear(const QString& year)
@@ -357,18 +382,25 @@ bool Comunicazione::storeHeader()
 {
     if (!dbComun)
         return true;
+    const QString unsaved =
+        u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione senza salvarli?"_s;
     // A taxpayer removed from the registry meanwhile: the general data are stored all the same,
-    // under the taxpayer the archive names already.
-    const auto taxpayer = communication::findTaxpayer(*App::instance().dbContrib, m_taxpayerCode);
+    // under the taxpayer the archive names already. A registry that cannot be read says nothing
+    // of the taxpayer: nothing is written from it.
+    platform::Database& registry = *App::instance().dbContrib;
+    const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode);
+    if (taxpayer.failed)
+        return platform::Dialogs::confirmCaution(
+            communication::readFailureMessage(registry, communication::FileRole::TaxpayerRegistry) + u"\n\n"_s
+            + unsaved);
     std::optional<communication::TaxpayerRef> ref;
-    if (taxpayer)
-        ref = communication::TaxpayerRef{taxpayer->code, taxpayer->id};
+    if (taxpayer.found)
+        ref = communication::TaxpayerRef{taxpayer.found->code, taxpayer.found->id};
     if (!dbComun->writeHeader(generalData(), ref)) {
         DisplayDatabaseErrorComun();
-        return platform::Dialogs::confirmCaution(
-            u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione senza salvarli?"_s);
+        return platform::Dialogs::confirmCaution(unsaved);
     }
-    if (!taxpayer)
+    if (!taxpayer.found)
         platform::Dialogs::message(u"Il contribuente "_s + texts::quoted(m_taxpayerCode)
                                    + u" non è più nell'archivio dei Contribuenti: i dati generali della comunicazione "
                                      "sono stati salvati, ma la comunicazione non potrà essere esportata finché il "
@@ -428,15 +460,23 @@ std::vector<communication::IncludedPlace> Comunicazione::listedPlaces() const
 void Comunicazione::pmContrib_Open()
 {
     platform::Database& registry = *App::instance().dbContrib;
-    if (const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode)) {
-        pmContrib->addRow(taxpayer->text);
-        pmContrib->setRowTag(pmContrib->count() - 1, taxpayer->id);
+    const auto unread = [&] {
+        m_registryFailure = communication::readFailureMessage(registry, communication::FileRole::TaxpayerRegistry);
+    };
+    const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode);
+    if (taxpayer.failed)
+        unread();
+    if (taxpayer.found) {
+        pmContrib->addRow(taxpayer.found->text);
+        pmContrib->setRowTag(pmContrib->count() - 1, taxpayer.found->id);
     }
     pmContrib->setListIndex(pmContrib->count() - 1);
 
     lbLuoghi->deleteAllRows();
     if (pmContrib->listIndex() >= 0) {
         const auto places = communication::placesOf(registry, pmContrib->rowTag(pmContrib->listIndex()));
+        if (!places)
+            unread();
         for (const communication::PlaceEntry& place : places.value_or(std::vector<communication::PlaceEntry>{})) {
             lbLuoghi->addRow(place.text);
             lbLuoghi->setCellTag(lbLuoghi->lastIndex(), 0, place.id);
@@ -457,8 +497,11 @@ void Comunicazione::pmAnno_Open() { showYear(m_yearText); }
 
 void Comunicazione::pmIntermed_Open()
 {
-    const auto codes = communication::intermediaryCodes(*App::instance().dbInterm);
-    m_intermediariesRead = codes.has_value();
+    platform::Database& registry = *App::instance().dbInterm;
+    const auto codes = communication::intermediaryCodes(registry);
+    if (!codes)
+        m_intermediariesFailure =
+            communication::readFailureMessage(registry, communication::FileRole::IntermediaryRegistry);
     for (const QString& code : codes.value_or(QStringList()))
         pmIntermed->addRow(code);
 }
@@ -585,8 +628,16 @@ void Comunicazione::showPlace(int row)
     m_gridPlace = place;
     m_gridEdited = false;
     lbDettaglio->setVisible(lbLuoghi->cellCheck(row, 0));
-    const bool ventilation = communication::placeHasVentilation(*App::instance().dbContrib, place).value_or(false);
-    lbDettaglio->setColumnWidthPixels(kFirstAmount, ventilation ? kAmountWidth : 0);
+    // A registry that cannot be read does not say that the place is not under ventilation: its
+    // ventilation amounts stay in sight.
+    platform::Database& registry = *App::instance().dbContrib;
+    const auto ventilation = communication::placeHasVentilation(registry, place);
+    if (ventilation.failed)
+        platform::Dialogs::message(
+            communication::readFailureMessage(registry, communication::FileRole::TaxpayerRegistry)
+            + u" La colonna «Importo VV» resta in vista perché non si può sapere se il luogo sia in ventilazione."_s);
+    lbDettaglio->setColumnWidthPixels(kFirstAmount,
+                                      ventilation.failed || ventilation.found.value_or(false) ? kAmountWidth : 0);
 }
 
 bool Comunicazione::settleUnsavedDays()
@@ -611,7 +662,10 @@ bool Comunicazione::AggiornaLuoghi()
         return false;
     if (dbComun->rewritePlaces(listedPlaces(), *App::instance().dbContrib))
         return true;
-    DisplayDatabaseErrorComun();
+    if (!dbComun->registryFailure().isEmpty())
+        platform::Dialogs::message(dbComun->registryFailure() + u" I luoghi della comunicazione non sono stati salvati."_s);
+    else
+        DisplayDatabaseErrorComun();
     return false;
 }
 

@@ -103,6 +103,9 @@ private:
     // Writes the header row at closing; false keeps the editor open.
     bool storeHeader();
     void abandonOpening(const QString& message);
+    // Tells the user, once, that the intermediary registry could not be read, and `consequence`
+    // for the communication (by default, that the intermediary popup lists none).
+    void tellUnreadIntermediaries(const QString& consequence = QString());
 
     std::vector<communication::DayRow> gridDays() const;
     void showDays(const std::vector<communication::DayRow>& days);
@@ -133,9 +136,13 @@ private:
         QString commitmentDate;
     };
     std::optional<KeptIntermediary> m_keptIntermediary;
-    // Whether the registry could be read when the intermediary popup was filled: it tells a stored
-    // intermediary the registry no longer holds from one the editor could not look up.
-    bool m_intermediariesRead = true;
+    // Why the taxpayer registry could not be read when the taxpayer popup and the places list
+    // were filled; empty when it could. The editor then does not open.
+    QString m_registryFailure;
+    // Why the intermediary registry could not be read when the intermediary popup was filled (it
+    // tells a stored intermediary the registry no longer holds from one the editor could not look
+    // up); empty when it could, or once the user was told.
+    QString m_intermediariesFailure;
     // A stored kind that the kind popup has no row for: written back as loaded unless the user
     // chooses a row.
     std::optional<int> m_keptKind;

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/FileTypes1.h"
+#include "communication/ArchiveCheck.h"
 #include "communication/Comunicazione.h"
 #include "communication/Month.h"
 #include "communication/NewCommunication.h"
@@ -49,13 +50,19 @@ void CreaComunicazione::openControls()
 
 void CreaComunicazione::pmContrib1_Open()
 {
-    const auto taxpayers = communication::allTaxpayers(*App::instance().dbContrib);
-    if (taxpayers && !taxpayers->empty()) {
-        for (const communication::TaxpayerEntry& taxpayer : *taxpayers)
-            pmContrib1->addRow(taxpayer.text);
-        pmContrib1->setListIndex(pmContrib1->count() - 1);
+    platform::Database& registry = *App::instance().dbContrib;
+    const auto taxpayers = communication::allTaxpayers(registry);
+    // A registry that cannot be read is not one without taxpayers.
+    if (!taxpayers) {
+        platform::Dialogs::message(
+            communication::readFailureMessage(registry, communication::FileRole::TaxpayerRegistry));
+        Close();
+        return;
     }
-    // No taxpayer (or a registry that cannot be read): nothing to start a communication for.
+    for (const communication::TaxpayerEntry& taxpayer : *taxpayers)
+        pmContrib1->addRow(taxpayer.text);
+    pmContrib1->setListIndex(pmContrib1->count() - 1);
+    // No taxpayer: nothing to start a communication for.
     if (pmContrib1->listIndex() < 0) {
         platform::Dialogs::message(u"Non ci sono Contribuenti!"_s);
         Close();

@@ -31,9 +31,22 @@ ChosenFileVerdict judgeArchiveWithoutHeader(Archive& archive, const QString& fil
     if (!named)
         return refused(ChosenFile::NotAnArchive,
                        u"Il file "_s + file + u" esiste già e non è un archivio di comunicazione di Quorvel"_s);
+    // A registry that cannot be read does not say whose the places are.
+    const auto unreadRegistry = [&] {
+        return ChosenFileVerdict{ChosenFile::RegistryUnread,
+                                 readFailureMessage(registry, FileRole::TaxpayerRegistry)
+                                     + u" Il file "_s + file + u" non viene né aperto né sovrascritto."_s,
+                                 QString()};
+    };
     QSet<QString> own;
-    if (const auto taxpayer = findTaxpayer(registry, code)) {
-        for (const PlaceEntry& place : placesOf(registry, taxpayer->id).value_or(std::vector<PlaceEntry>{}))
+    const auto taxpayer = findTaxpayer(registry, code);
+    if (taxpayer.failed)
+        return unreadRegistry();
+    if (taxpayer.found) {
+        const auto places = placesOf(registry, taxpayer.found->id);
+        if (!places)
+            return unreadRegistry();
+        for (const PlaceEntry& place : *places)
             own.insert(QString::number(place.id));
     }
     for (const QString& place : *named) {

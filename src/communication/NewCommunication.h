@@ -28,6 +28,8 @@ enum class ChosenFile {
                           // taxpayer (or none): once the user agrees, it becomes this communication
     OtherPlaces,        // an archive that does not say whose it is, naming places of another taxpayer
     NotAnArchive,       // any other file (or one that cannot be read)
+    RegistryUnread,     // an archive that does not say whose it is, whose places the taxpayer
+                        // registry could not be read to compare with
 };
 
 struct ChosenFileVerdict {

@@ -24,12 +24,14 @@ TaxpayerEntry entryOf(const platform::RecordSet& row)
 
 } // namespace
 
-std::optional<TaxpayerEntry> findTaxpayer(platform::Database& registry, const QString& code)
+platform::Lookup<TaxpayerEntry> findTaxpayer(platform::Database& registry, const QString& code)
 {
     auto rs = registry.select(u"SELECT *,ROWID FROM Contribuenti WHERE CodFisc=?"_s, {code});
-    if (!rs || rs->eof())
-        return std::nullopt;
-    return entryOf(*rs);
+    if (!rs)
+        return platform::Lookup<TaxpayerEntry>::failure();
+    if (rs->eof())
+        return platform::Lookup<TaxpayerEntry>::none();
+    return platform::Lookup<TaxpayerEntry>::of(entryOf(*rs));
 }
 
 std::optional<std::vector<TaxpayerEntry>> allTaxpayers(platform::Database& registry)
@@ -62,12 +64,14 @@ std::optional<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qi
     return places;
 }
 
-std::optional<bool> placeHasVentilation(platform::Database& registry, qint64 placeId)
+platform::Lookup<bool> placeHasVentilation(platform::Database& registry, qint64 placeId)
 {
     auto row = registry.read(u"SELECT Ventilaz FROM Luoghi WHERE ROWID=?"_s, {placeId});
-    if (!row || !row->next())
-        return std::nullopt;
-    return row->text(0) == kTrue;
+    if (!row)
+        return platform::Lookup<bool>::failure();
+    if (!row->next())
+        return row->failed() ? platform::Lookup<bool>::failure() : platform::Lookup<bool>::none();
+    return platform::Lookup<bool>::of(row->text(0) == kTrue);
 }
 
 std::optional<QStringList> intermediaryCodes(platform::Database& intermediaries)

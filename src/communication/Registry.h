@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Lookup.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,8 @@ namespace platform {
 class Database;
 }
 
-// What the communication windows read of the two registries. Reads only.
+// What the communication windows read of the two registries. Reads only. A read that fails is
+// told apart from one that finds nothing: the connection then holds the error.
 namespace communication {
 
 // A taxpayer as the communication windows list it.
@@ -26,14 +29,14 @@ struct PlaceEntry {
     QString text;    // town(province) - address, " (VENTILAZIONE)" for a place under ventilation
 };
 
-// The taxpayer with this code; nothing when the registry holds none (or cannot be read).
-std::optional<TaxpayerEntry> findTaxpayer(platform::Database& registry, const QString& code);
+// The taxpayer with this code; nothing when the registry holds none.
+platform::Lookup<TaxpayerEntry> findTaxpayer(platform::Database& registry, const QString& code);
 // Every taxpayer in code order; nothing when the registry cannot be read.
 std::optional<std::vector<TaxpayerEntry>> allTaxpayers(platform::Database& registry);
 // The places of a taxpayer, in the order the registry gives them; nothing when it cannot be read.
 std::optional<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qint64 taxpayerId);
 // Whether the place is under ventilation; nothing when the registry no longer holds it.
-std::optional<bool> placeHasVentilation(platform::Database& registry, qint64 placeId);
+platform::Lookup<bool> placeHasVentilation(platform::Database& registry, qint64 placeId);
 // The codes of every intermediary in code order; nothing when the registry cannot be read.
 std::optional<QStringList> intermediaryCodes(platform::Database& intermediaries);
 

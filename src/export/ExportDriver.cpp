@@ -184,20 +184,23 @@ private:
     bool refusedFile(const communication::FileFault& fault)
     {
         m_cutShort = fault.kind == communication::FileFault::Kind::CutShort;
-        if (fault.kind != communication::FileFault::Kind::CannotOpen)
+        if (fault.kind != communication::FileFault::Kind::CannotOpen || fault.role != communication::FileRole::Archive)
             return refused(communication::faultMessage(fault));
-        switch (fault.role) {
-        case communication::FileRole::Archive:
-            m_result.outcome = ExportResult::Outcome::DatabaseError;
-            m_result.databaseErrorCode = fault.code;
-            m_result.databaseErrorMessage = fault.message;
-            return false;
-        case communication::FileRole::TaxpayerRegistry:
-            return refused(messages::taxpayerRegistryUnreadable());
-        case communication::FileRole::IntermediaryRegistry:
-            break;
-        }
-        return refused(messages::intermediaryRegistryUnreadable());
+        m_result.outcome = ExportResult::Outcome::DatabaseError;
+        m_result.databaseErrorCode = fault.code;
+        m_result.databaseErrorMessage = fault.message;
+        return false;
+    }
+    // A read of a registry that failed: never taken for a taxpayer, an intermediary or a place
+    // that is not there.
+    bool refusedRegistry(Database& registry, communication::FileRole role)
+    {
+        return refused(communication::readFailureMessage(registry, role));
+    }
+    bool refusedTaxpayerRegistry() { return refusedRegistry(m_dbContrib, communication::FileRole::TaxpayerRegistry); }
+    bool refusedIntermediaryRegistry()
+    {
+        return refusedRegistry(m_dbInterm, communication::FileRole::IntermediaryRegistry);
     }
     // A value read as an integer that no integer column of the program's files holds.
     bool refusedInteger(const QString& table, const QString& column, const QString& value)
@@ -220,7 +223,9 @@ private:
     bool daysInMonth(const IncludedPlace& place);
     bool badCharacterInGeneralData(const RecordStream& out);
     bool badCharacterInPlace(const RecordStream& out, size_t number);
-    QString placeName(qint64 idLuogo);
+    // The place's name as the messages give it (empty when the registry does not hold the place).
+    // False, the export refused, when the registry cannot be read.
+    bool placeName(qint64 idLuogo, QString& name);
 
     const QString m_archivePath;
     const QString m_telematicPath;
@@ -309,9 +314,13 @@ bool Export::readArchive()
     m_taxpayer = m_dbContrib.select(u"SELECT * FROM Contribuenti WHERE CodFisc=?"_s,
                                     {*m_result.contrib});
     if (!m_taxpayer)
-        return refused(messages::taxpayerRegistryUnreadable());
+        return refusedTaxpayerRegistry();
     if (m_taxpayer->eof())
         return refused(messages::taxpayerMissing(m_archivePath, *m_result.contrib));
+    // The editor stores no taxpayer id when it closes the communication while its taxpayer is
+    // missing from the registry: the places, known by the taxpayer's id, cannot be told.
+    if (m_header->fieldIsNull(u"IdContrib"_s))
+        return refused(messages::taxpayerIdMissing(m_archivePath, *m_result.contrib));
 
     // The included places in the table's row order, counted with those of them that have the
     // exception mark, in one reading of every place: a place listed twice, included or not, would
@@ -326,8 +335,12 @@ bool Export::readArchive()
             const std::optional<qint64> id = luoghi->checkedInteger(0);
             if (!id)
                 return refusedInteger(u"Luoghi"_s, u"idLuogo"_s, luoghi->text(0));
-            if (!listed.insert(*id).second)
-                return refused(messages::placeListedTwice(m_archivePath, *id, placeName(*id)));
+            if (!listed.insert(*id).second) {
+                QString name;
+                if (!placeName(*id, name))
+                    return false;
+                return refused(messages::placeListedTwice(m_archivePath, *id, name));
+            }
             if (luoghi->integer(2) == 0)
                 continue;
             m_places.push_back({*id, luoghi->text(1)});
@@ -424,8 +437,9 @@ bool Export::writtenGeneral(Esito esito, const RecordStream& out)
         return refused(messages::intermediaryMissing(m_archivePath,
                                                      m_header->fieldText(u"Intermed"_s)));
     case Esito::IntermediariIlleggibili:
-        return refused(messages::intermediaryRegistryUnreadable());
+        return refusedIntermediaryRegistry();
     case Esito::MancaLuogo:
+    case Esito::LuoghiIlleggibili:
     case Esito::DataNonValida:
     case Esito::ImportoNonValido:
         break;  // not reported by records 0 and 9
@@ -448,6 +462,8 @@ bool Export::writtenPlace(Esito esito, const RecordStream& out, size_t number,
     case Esito::MancaLuogo:
         return refused(messages::placeMissing(m_archivePath, static_cast<int>(number) + 1,
                                               *m_result.contrib));
+    case Esito::LuoghiIlleggibili:
+        return refusedTaxpayerRegistry();
     case Esito::DataNonValida:
     case Esito::ImportoNonValido:
         return refusedDay(m_places[number], days);
@@ -469,7 +485,9 @@ bool Export::writtenPlace(Esito esito, const RecordStream& out, size_t number,
 bool Export::refusedDay(const IncludedPlace& place, std::span<const DayRow> days)
 {
     const bool ventilation = place.Ventilaz != kFalse;
-    const QString name = placeName(place.idLuogo);
+    QString name;
+    if (!placeName(place.idLuogo, name))
+        return false;
     for (const DayRow& day : days) {
         const std::optional<DayFault> fault = checkDay(day, ventilation);
         if (!fault)
@@ -490,19 +508,22 @@ bool Export::daysInMonth(const IncludedPlace& place)
     if (!misplaced)
         return true;
     const QString day = platform::shortDate(misplaced->Data);
+    QString name;
+    if (!placeName(place.idLuogo, name))
+        return false;
     if (misplaced->repeated)
-        return refused(messages::dayRepeated(m_archivePath, placeName(place.idLuogo), day));
+        return refused(messages::dayRepeated(m_archivePath, name, day));
     const QString month = communication::monthNames().value(m_period.first.month() - 1).toLower() + u' '
         + QString::number(m_period.first.year());
-    return refused(messages::dayOutsidePeriod(m_archivePath, placeName(place.idLuogo), day, month));
+    return refused(messages::dayOutsidePeriod(m_archivePath, name, day, month));
 }
 
-QString Export::placeName(qint64 idLuogo)
+bool Export::placeName(qint64 idLuogo, QString& name)
 {
-    const PlaceRow* luogo = m_luoghi.find(idLuogo, m_idContrib);
-    if (!luogo)
-        return QString();
-    return messages::placeName(luogo->Comune, luogo->Indirizzo);
+    name.clear();
+    if (const PlaceRow* luogo = m_luoghi.find(idLuogo, m_idContrib))
+        name = messages::placeName(luogo->Comune, luogo->Indirizzo);
+    return !m_luoghi.failed() || refusedTaxpayerRegistry();
 }
 
 // Records 0 and 9: the communication's own data, the taxpayer's and the intermediary's.
@@ -527,9 +548,10 @@ bool Export::badCharacterInGeneralData(const RecordStream& out)
                            messages::remedyTaxpayerRegistry());
 
     const QString intermed = m_header->fieldText(u"Intermed"_s);
-    if (const auto intermediario =
-            m_dbInterm.select(u"SELECT * FROM Intermediari WHERE CodFisc=?"_s, {intermed});
-        intermediario && !intermediario->eof()) {
+    const auto intermediario = m_dbInterm.select(u"SELECT * FROM Intermediari WHERE CodFisc=?"_s, {intermed});
+    if (!intermediario)
+        return refusedIntermediaryRegistry();
+    if (!intermediario->eof()) {
         const std::vector<Field> fields =
             fieldsOf(*intermediario, messages::intermediaryCaptions());
         if (const Field* field = findField(fields, out))
@@ -549,7 +571,9 @@ bool Export::badCharacterInPlace(const RecordStream& out, size_t number)
                                               field.value, remedy));
     };
     const IncludedPlace& place = m_places[number];
-    const QString name = placeName(place.idLuogo);
+    QString name;
+    if (!placeName(place.idLuogo, name))
+        return false;
 
     if (const PlaceRow* luogo = m_luoghi.find(place.idLuogo, m_idContrib)) {
         const std::vector<Field> fields = fieldsOf(*luogo, messages::placeCaptions());

@@ -93,20 +93,18 @@ QString headerValueNotValid(const QString& archivePath, HeaderValue which, const
            "esportarla."_s.arg(fileName(archivePath), what, stored, expected);
 }
 
-QString taxpayerRegistryUnreadable()
-{
-    return u"Non si riesce a leggere l'archivio dei contribuenti."_s;
-}
-
-QString intermediaryRegistryUnreadable()
-{
-    return u"Non si riesce a leggere l'archivio degli intermediari."_s;
-}
-
 QString taxpayerMissing(const QString& archivePath, const QString& codFisc)
 {
     return u"Il contribuente %2 dell'archivio «%1» non è più nell'archivio dei contribuenti."_s
         .arg(fileName(archivePath), texts::quoted(codFisc));
+}
+
+QString taxpayerIdMissing(const QString& archivePath, const QString& codFisc)
+{
+    return u"Il contribuente %2 non era nell'archivio dei contribuenti quando la comunicazione «%1» è stata "
+           "chiusa l'ultima volta, quindi l'archivio non dice quali sono i suoi luoghi. Quando il contribuente è "
+           "di nuovo nell'archivio dei contribuenti, aprire la comunicazione con «Apri...», chiuderla e poi "
+           "esportarla."_s.arg(fileName(archivePath), texts::quoted(codFisc));
 }
 
 QString intermediaryMissing(const QString& archivePath, const QString& codFisc)

@@ -22,9 +22,10 @@ enum class HeaderValue { Tipo, Periodo, Anno };
 QString headerValueNotValid(const QString& archivePath, HeaderValue which, const QString& value);
 
 // The registries.
-QString taxpayerRegistryUnreadable();
-QString intermediaryRegistryUnreadable();
 QString taxpayerMissing(const QString& archivePath, const QString& codFisc);
+// The archive holds no id of its taxpayer `codFisc` in the registry: the taxpayer was missing
+// from it when the communication was last closed.
+QString taxpayerIdMissing(const QString& archivePath, const QString& codFisc);
 QString intermediaryMissing(const QString& archivePath, const QString& codFisc);
 // `number`: the place's position among the archive's included places, from 1.
 QString placeMissing(const QString& archivePath, int number, const QString& codFisc);

@@ -100,8 +100,13 @@ const PlaceRow* PlaceLookup::find(qint64 idLuogo, qint64 idContrib)
     m_idLuogo = idLuogo;
     m_idContrib = idContrib;
     auto rows = m_query.read({QString::number(idContrib), idLuogo});
-    if (!rows || !rows->next())
+    m_failed = !rows;
+    if (m_failed)
         return nullptr;
+    if (!rows->next()) {
+        m_failed = rows->failed();
+        return nullptr;
+    }
     if (m_columns.empty())
         for (const PlaceColumn& column : placeColumns())
             m_columns.push_back(rows->column(column.name));
@@ -161,6 +166,12 @@ const QString kFalse = u"False"_s;
 const QString kInvioDiretto = u"Invio telematico diretto"_s;
 
 constexpr int kVociPerRecord = 75;
+
+// Why a place's look-up gave no row: the place is not there, or the registry cannot be read.
+Esito mancaLuogo(const PlaceLookup& luoghi)
+{
+    return luoghi.failed() ? Esito::LuoghiIlleggibili : Esito::MancaLuogo;
+}
 
 // "A" and the line end, the only control characters of a record.
 void scriviChiusura(RecordStream& out)
@@ -263,7 +274,7 @@ public:
     Esito scrivi(std::span<const DayRow> giorni)
     {
         if (!scriviRectesta())
-            return Esito::MancaLuogo;
+            return mancaLuogo(m_luoghi);
         const bool ventilazione = m_tipo == QLatin1Char('3');
         int conta = 0;
         for (const DayRow& giorno : giorni) {
@@ -278,7 +289,7 @@ public:
 
             if (giorno.Assenza) {
                 if (!scriviVoce(conta, data, "AS"_L1, {}))  // no amount: 13 spaces
-                    return Esito::MancaLuogo;
+                    return mancaLuogo(m_luoghi);
             }
             for (const telematic::AmountColumn& colonna : telematic::writtenAmountColumns(ventilazione)) {
                 const QByteArray& importo = giorno.*colonna.amount;
@@ -290,7 +301,7 @@ public:
                 // A checked amount is digits and perhaps a minus: its UTF-8 bytes are its
                 // ISO-8859-1 ones.
                 if (!scriviVoce(conta, data, codice, QLatin1StringView(importo)))
-                    return Esito::MancaLuogo;
+                    return mancaLuogo(m_luoghi);
             }
         }
         for (; conta < kVociPerRecord; ++conta)
@@ -406,7 +417,7 @@ Esito scriviRecord1(qint64 idLuogo, qint64 idContrib, PlaceLookup& luoghi, Recor
 {
     const PlaceRow* luogo = luoghi.find(idLuogo, idContrib);
     if (!luogo)
-        return Esito::MancaLuogo;
+        return mancaLuogo(luoghi);
 
     // The exception and ventilation digits test for "False": any other text is a mark.
     const auto cifraMarca = [](const QString& marca) { return marca == kFalse ? u"0" : u"1"; };

@@ -93,9 +93,11 @@ class PlaceLookup {
 public:
     explicit PlaceLookup(platform::Database& dbContrib);
 
-    // The place's row, or nullptr when the id no longer names a place of that taxpayer (or
-    // the registry cannot be read). Valid until the next call.
+    // The place's row, or nullptr when the id no longer names a place of that taxpayer or the
+    // registry cannot be read (`failed` tells). Valid until the next call.
     const PlaceRow* find(qint64 idLuogo, qint64 idContrib);
+    // Whether the last `find` failed to read the registry (the connection holds the error).
+    bool failed() const { return m_failed; }
 
 private:
     platform::PreparedQuery m_query;
@@ -104,6 +106,7 @@ private:
     qint64 m_idLuogo = 0;
     qint64 m_idContrib = 0;
     std::optional<PlaceRow> m_place;
+    bool m_failed = false;
 };
 
 } // namespace telematic
@@ -123,7 +126,8 @@ enum class Esito {
     MancaIntermediario,  // records 0 and 9: the intermediary of the archive is not in the registry
     IntermediariIlleggibili,  // records 0 and 9: the intermediary registry cannot be read
     MancaLuogo,          // records 1, 2 and 3: the place id no longer names a place of that
-                         // taxpayer (or the registry could not be read)
+                         // taxpayer
+    LuoghiIlleggibili,   // records 1, 2 and 3: the taxpayer registry's places cannot be read
     DataNonValida,       // records 2 and 3: a day row whose Data holds no date the file can
                          // carry (none at all, or one whose year is not of four digits)
     ImportoNonValido,    // records 2 and 3: an amount to be written that is no whole number of

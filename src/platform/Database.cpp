@@ -237,6 +237,8 @@ int RecordSet::columnIndex(const QString& name) const
 
 bool RecordSet::hasField(const QString& name) const { return columnIndex(name) >= 0; }
 
+bool RecordSet::fieldIsNull(const QString& name) const { return !value(name).isValid(); }
+
 const QVariant& RecordSet::value(const QString& name) const
 {
     static const QVariant none;

@@ -39,6 +39,8 @@ public:
     int rowCount() const { return static_cast<int>(m_rows.size()); }
 
     bool hasField(const QString& name) const;
+    // Whether the field holds no value (NULL), or there is no such field or no current row.
+    bool fieldIsNull(const QString& name) const;
     QString fieldText(const QString& name) const;
     // The field read as an integer, as SQLite reads one: a real rounded, a text by the number it
     // begins with (0 when none), a number beyond the 64-bit range held at its nearest end.

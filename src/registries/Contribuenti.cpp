@@ -11,7 +11,8 @@ Contribuenti::Contribuenti()
     : RegistryList({QStringLiteral("Contribuenti"), QStringLiteral("lbContrib"),
                     {QStringLiteral("Codice Fiscale"), QStringLiteral("Cognome e nome oppure Denominazione")},
                     QStringLiteral("Sei sicuro di voler eliminare il Contribuente "),
-                    &App::ContribuentiModifica, &App::ContribuentiCF})
+                    &App::ContribuentiModifica, &App::ContribuentiCF, &App::dbContrib,
+                    communication::FileRole::TaxpayerRegistry})
 {
     lbContrib = listBox();
     connect(lbContrib, &platform::ListBox::Change, this, &Contribuenti::lbContrib_Change);
@@ -22,8 +23,11 @@ void Contribuenti::lbContrib_Change() { selectionChanged(); }
 
 void Contribuenti::lbContrib_DoubleClick() { doubleClicked(); }
 
-std::vector<RegistryRow> Contribuenti::readRows() { return TaxpayerStore::rows(*App::instance().dbContrib); }
+std::optional<std::vector<RegistryRow>> Contribuenti::readRows() { return TaxpayerStore::rows(*App::instance().dbContrib); }
 
-void Contribuenti::removeRecord(const QString& code) { TaxpayerStore::remove(*App::instance().dbContrib, code); }
+RemoveOutcome Contribuenti::removeRecord(const QString& code)
+{
+    return TaxpayerStore::remove(*App::instance().dbContrib, code);
+}
 
 void Contribuenti::showForm() { SchedaContribuenti::instance()->Show(); }

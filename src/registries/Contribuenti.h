@@ -14,8 +14,8 @@ public:
     void lbContrib_DoubleClick();
 
 protected:
-    std::vector<RegistryRow> readRows() override;
-    void removeRecord(const QString& code) override;
+    std::optional<std::vector<RegistryRow>> readRows() override;
+    RemoveOutcome removeRecord(const QString& code) override;
     void showForm() override;
 
 private:

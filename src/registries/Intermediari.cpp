@@ -11,7 +11,8 @@ Intermediari::Intermediari()
     : RegistryList({QStringLiteral("Intermediari"), QStringLiteral("lbIntermed"),
                     {QStringLiteral("Codice Fiscale"), QStringLiteral("Numero di iscrizione all'albo del C.A.F.")},
                     QStringLiteral("Sei sicuro di voler eliminare l'intermediario "),
-                    &App::IntermediariModifica, &App::IntermediariCF})
+                    &App::IntermediariModifica, &App::IntermediariCF, &App::dbInterm,
+                    communication::FileRole::IntermediaryRegistry})
 {
     lbIntermed = listBox();
     connect(lbIntermed, &platform::ListBox::Change, this, &Intermediari::lbIntermed_Change);
@@ -22,8 +23,11 @@ void Intermediari::lbIntermed_Change() { selectionChanged(); }
 
 void Intermediari::lbIntermed_DoubleClick() { doubleClicked(); }
 
-std::vector<RegistryRow> Intermediari::readRows() { return IntermediaryStore::rows(*App::instance().dbInterm); }
+std::optional<std::vector<RegistryRow>> Intermediari::readRows() { return IntermediaryStore::rows(*App::instance().dbInterm); }
 
-void Intermediari::removeRecord(const QString& code) { IntermediaryStore::remove(*App::instance().dbInterm, code); }
+RemoveOutcome Intermediari::removeRecord(const QString& code)
+{
+    return IntermediaryStore::remove(*App::instance().dbInterm, code);
+}
 
 void Intermediari::showForm() { SchedaIntermediari::instance()->Show(); }

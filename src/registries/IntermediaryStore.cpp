@@ -8,39 +8,44 @@ namespace {
 const QString kTable = QStringLiteral("Intermediari");
 } // namespace
 
-std::vector<RegistryRow> rows(platform::Database& db)
+std::optional<std::vector<RegistryRow>> rows(platform::Database& db)
 {
     std::vector<RegistryRow> result;
     auto rs = db.read(QStringLiteral("SELECT * from Intermediari ORDER BY CodFisc"));
     if (!rs)
-        return result;
+        return std::nullopt;
     const int codFisc = rs->column(u"CodFisc");
     const int numero = rs->column(u"Numero");
     // The query takes every column: a registry whose table lacks Numero lists empty numbers.
     while (rs->next())
         result.push_back({rs->text(codFisc), numero < 0 ? QString() : rs->text(numero)});
     if (rs->failed())
-        result.clear();
+        return std::nullopt;
     return result;
 }
 
-std::optional<IntermediaryRecord> load(platform::Database& db, const QString& code)
+platform::Lookup<IntermediaryRecord> load(platform::Database& db, const QString& code)
 {
     auto rs = db.select(QStringLiteral("SELECT * from Intermediari WHERE CodFisc=?"), {code});
-    if (!rs || rs->eof())
-        return std::nullopt;
-    return IntermediaryRecord{rs->fieldText(QStringLiteral("CodFisc")), rs->fieldText(QStringLiteral("Numero"))};
+    if (!rs)
+        return platform::Lookup<IntermediaryRecord>::failure();
+    if (rs->eof())
+        return platform::Lookup<IntermediaryRecord>::none();
+    return platform::Lookup<IntermediaryRecord>::of(
+        IntermediaryRecord{rs->fieldText(QStringLiteral("CodFisc")), rs->fieldText(QStringLiteral("Numero"))});
 }
 
-bool remove(platform::Database& db, const QString& code)
+RemoveOutcome remove(platform::Database& db, const QString& code)
 {
     auto rs = db.select(QStringLiteral("SELECT ROWID,* from Intermediari WHERE CodFisc=?"), {code});
-    if (!rs || rs->eof())
-        return false;
+    if (!rs)
+        return RemoveOutcome::Unread;
+    if (rs->eof())
+        return RemoveOutcome::Gone;
     platform::TransactionGuard transaction(db);
-    if (!rs->deleteRecord(kTable))
-        return false;
-    return transaction.commit();
+    if (!rs->deleteRecord(kTable) || !transaction.commit())
+        return RemoveOutcome::Refused;
+    return RemoveOutcome::Removed;
 }
 
 SaveOutcome insert(platform::Database& db, const IntermediaryRecord& data)
@@ -57,7 +62,9 @@ SaveOutcome insert(platform::Database& db, const IntermediaryRecord& data)
 SaveOutcome update(platform::Database& db, const QString& code, const IntermediaryRecord& data)
 {
     auto rs = db.select(QStringLiteral("SELECT ROWID,* from Intermediari WHERE CodFisc=?"), {code});
-    if (!rs || rs->eof())
+    if (!rs)
+        return SaveOutcome::Unread;
+    if (rs->eof())
         return SaveOutcome::Gone;
     rs->setField(QStringLiteral("CodFisc"), data.codFisc);
     rs->setField(QStringLiteral("Numero"), data.numero);

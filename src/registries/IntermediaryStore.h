@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Lookup.h"
 #include "registries/RegistryRow.h"
 #include "registries/SaveOutcome.h"
 
@@ -19,20 +20,22 @@ struct IntermediaryRecord {
 // The intermediary registry: its table Intermediari.
 namespace IntermediaryStore {
 
-// Every intermediary in code order, its number beside it; none when the query fails.
-std::vector<RegistryRow> rows(platform::Database& db);
+// Every intermediary in code order, its number beside it; nothing when the registry cannot be
+// read.
+std::optional<std::vector<RegistryRow>> rows(platform::Database& db);
 
-// The intermediary with the code; nothing when the query fails or finds none.
-std::optional<IntermediaryRecord> load(platform::Database& db, const QString& code);
+// The intermediary with the code; nothing when the query finds none, a failure when it fails.
+platform::Lookup<IntermediaryRecord> load(platform::Database& db, const QString& code);
 
 // Inserts a new intermediary: Saved, or Refused (a code already present, among others).
 SaveOutcome insert(platform::Database& db, const IntermediaryRecord& data);
 
 // Writes the data, the code included, over the intermediary that has `code`; its row stays
-// the same. Gone when no intermediary has that code any more: nothing is written.
+// the same. Gone when no intermediary has that code any more, Unread when it cannot be read:
+// nothing is written.
 SaveOutcome update(platform::Database& db, const QString& code, const IntermediaryRecord& data);
 
-// Deletes the intermediary with the code. False when nothing was deleted.
-bool remove(platform::Database& db, const QString& code);
+// Deletes the intermediary with the code.
+RemoveOutcome remove(platform::Database& db, const QString& code);
 
 } // namespace IntermediaryStore

@@ -55,14 +55,26 @@ void RegistryList::Event_Activate() { AggiornaLBox(); }
 void RegistryList::AggiornaLBox()
 {
     m_list->deleteAllRows();
-    std::vector<RegistryRow> rows = readRows();
-    m_list->appendRows(static_cast<int>(rows.size()), [&rows](int row, int column) {
-        RegistryRow& shown = rows[static_cast<size_t>(row)];
-        return std::move(column == 0 ? shown.code : shown.text);
-    });
+    std::optional<std::vector<RegistryRow>> rows = readRows();
+    if (rows) {
+        m_list->appendRows(static_cast<int>(rows->size()), [&rows](int row, int column) {
+            RegistryRow& shown = (*rows)[static_cast<size_t>(row)];
+            return std::move(column == 0 ? shown.code : shown.text);
+        });
+    }
     // Emptying the list need not announce a change of selection: set the buttons here.
     selectionChanged();
+    if (rows)
+        return;
+    // Closed before the message: the list would otherwise come back to the front behind it, and
+    // every activation would read and tell again.
+    const QString message = communication::readFailureMessage(registry(), m_design.role)
+        + QStringLiteral(" L'elenco non può essere mostrato.");
+    Close();
+    platform::Dialogs::message(message);
 }
+
+platform::Database& RegistryList::registry() const { return *(App::instance().*m_design.registry); }
 
 void RegistryList::selectionChanged()
 {
@@ -100,6 +112,18 @@ void RegistryList::pbElimina_Action()
     app.*m_design.code = code;
     if (!platform::Dialogs::confirmCaution(m_design.deletePrompt + code))
         return;
-    removeRecord(code);
-    AggiornaLBox();
+    switch (removeRecord(code)) {
+    case RemoveOutcome::Removed:
+    case RemoveOutcome::Gone:
+        AggiornaLBox();
+        return;
+    case RemoveOutcome::Unread:
+        platform::Dialogs::message(communication::readFailureMessage(registry(), m_design.role)
+                                   + QStringLiteral(" Nulla è stato eliminato."));
+        return;
+    case RemoveOutcome::Refused:
+        platform::Dialogs::message(communication::writeFailureMessage(registry(), m_design.role)
+                                   + QStringLiteral(" Nulla è stato eliminato."));
+        return;
+    }
 }

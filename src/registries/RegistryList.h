@@ -1,10 +1,14 @@
 #pragma once
 
 #include "app/WorkingWindow.h"
+#include "communication/ArchiveCheck.h"
 #include "registries/RegistryRow.h"
+#include "registries/SaveOutcome.h"
 
 #include <QStringList>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 class App;
@@ -26,12 +30,18 @@ struct RegistryListDesign {
     bool App::*editsExisting;
     // The code of the record chosen by "Apri" or "Elimina...".
     QString App::*code;
+    // The registry's open connection, and which registry it is, to tell what it failed to do.
+    std::unique_ptr<platform::Database> App::*registry;
+    communication::FileRole role;
 };
 
 // A list of the records of one registry by code, with "Elimina...", "Apri" and "Nuovo".
 // It keeps no data of its own: every activation reloads it from the registry, and after a
 // reload no row is selected. The form is reached only through its single instance, after the
 // chosen record has been handed over through the application object.
+//
+// A registry that cannot be read is never shown as one without records: the list tells why and
+// closes, so that no one starts typing in again records that are there.
 class RegistryList : public WorkingWindow {
     Q_OBJECT
 public:
@@ -54,15 +64,16 @@ protected:
 
     void Event_Activate() override;
 
-    // The registry's rows in list order; none when the query fails.
-    virtual std::vector<RegistryRow> readRows() = 0;
-    // Deletes the record with this code, all of it or nothing; nothing when no record has it.
-    virtual void removeRecord(const QString& code) = 0;
+    // The registry's rows in list order; nothing when the registry cannot be read.
+    virtual std::optional<std::vector<RegistryRow>> readRows() = 0;
+    // Deletes the record with this code, all of it or nothing.
+    virtual RemoveOutcome removeRecord(const QString& code) = 0;
     // Shows the form through its single instance.
     virtual void showForm() = 0;
 
 private:
     QString selectedCode() const;
+    platform::Database& registry() const;
 
     platform::ListBox* m_list;
     RegistryListDesign m_design;

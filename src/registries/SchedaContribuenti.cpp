@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "common/Module1.h"
+#include "communication/ArchiveCheck.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "registries/RegistryRules.h"
@@ -281,14 +282,23 @@ void SchedaContribuenti::Event_Open()
     App& app = App::instance();
     if (!app.ContribuentiModifica)
         return;
-    std::optional<StoredTaxpayer> stored = TaxpayerStore::load(*app.dbContrib, app.ContribuentiCF);
-    if (!stored)
+    const platform::Lookup<StoredTaxpayer> stored = TaxpayerStore::load(*app.dbContrib, app.ContribuentiCF);
+    if (stored.failed) {
+        // Not a taxpayer that is no longer there: opened empty, as for a new one, the form would
+        // have the user type in again a taxpayer that the registry holds.
+        platform::Dialogs::message(
+            communication::readFailureMessage(*app.dbContrib, communication::FileRole::TaxpayerRegistry)
+            + QStringLiteral(" La scheda del contribuente non può essere aperta."));
+        Close();
+        return;
+    }
+    if (!stored.found)
         return; // no longer in the registry: the form stays as for a new taxpayer
     m_editsExisting = true;
     m_openedCode = app.ContribuentiCF;
-    showRecord(stored->record);
-    pmSesso->setListIndex(Module1::CercaNome(stored->record.sesso, *pmSesso));
-    idContrib = static_cast<int>(stored->id);
+    showRecord(stored.found->record);
+    pmSesso->setListIndex(Module1::CercaNome(stored.found->record.sesso, *pmSesso));
+    idContrib = static_cast<int>(stored.found->id);
 }
 
 void SchedaContribuenti::showRecord(const TaxpayerRecord& r)
@@ -374,6 +384,10 @@ void SchedaContribuenti::pbOK_Action()
     switch (result.outcome) {
     case SaveOutcome::Refused:
         platform::Dialogs::message(registrySaveErrorMessage());
+        return;
+    case SaveOutcome::Unread:
+        platform::Dialogs::message(communication::readFailureMessage(db, communication::FileRole::TaxpayerRegistry)
+                                   + QStringLiteral(" Il contribuente non è stato salvato."));
         return;
     case SaveOutcome::Gone:
         break; // deleted meanwhile: nothing to save to

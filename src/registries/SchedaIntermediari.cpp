@@ -1,6 +1,7 @@
 #include "registries/SchedaIntermediari.h"
 
 #include "app/App.h"
+#include "communication/ArchiveCheck.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "registries/IntermediaryStore.h"
@@ -62,12 +63,20 @@ void SchedaIntermediari::Event_Open()
         return;
     // A code that is no longer there leaves the form empty, as for a new intermediary.
     const auto record = IntermediaryStore::load(*app.dbInterm, app.IntermediariCF);
-    if (!record)
+    if (record.failed) {
+        // Opened empty, the form would have the user type in again an intermediary that is there.
+        platform::Dialogs::message(
+            communication::readFailureMessage(*app.dbInterm, communication::FileRole::IntermediaryRegistry)
+            + QStringLiteral(" La scheda dell'intermediario non può essere aperta."));
+        Close();
+        return;
+    }
+    if (!record.found)
         return;
     m_editsExisting = true;
     m_openedCode = app.IntermediariCF;
-    efCodFisc->setText(record->codFisc);
-    efNum->setText(record->numero);
+    efCodFisc->setText(record.found->codFisc);
+    efNum->setText(record.found->numero);
 }
 
 void SchedaIntermediari::pbOK_Action()
@@ -82,6 +91,11 @@ void SchedaIntermediari::pbOK_Action()
                                          : IntermediaryStore::insert(db, record);
     if (outcome == SaveOutcome::Refused) {
         platform::Dialogs::message(registrySaveErrorMessage());
+        return;
+    }
+    if (outcome == SaveOutcome::Unread) {
+        platform::Dialogs::message(communication::readFailureMessage(db, communication::FileRole::IntermediaryRegistry)
+                                   + QStringLiteral(" L'intermediario non è stato salvato."));
         return;
     }
     // Saved, or the intermediary was deleted meanwhile and there is nothing left to update.

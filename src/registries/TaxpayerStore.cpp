@@ -136,12 +136,12 @@ QString displayName(const QString& code, const QString& surname, const QString& 
     return company;
 }
 
-std::vector<RegistryRow> rows(platform::Database& db)
+std::optional<std::vector<RegistryRow>> rows(platform::Database& db)
 {
     std::vector<RegistryRow> result;
     auto rs = db.read(QStringLiteral("SELECT CodFisc,Cognome,Nome,Denominazione from Contribuenti ORDER BY CodFisc"));
     if (!rs)
-        return result;
+        return std::nullopt;
     const int codFisc = rs->column(u"CodFisc");
     const int cognome = rs->column(u"Cognome");
     const int nome = rs->column(u"Nome");
@@ -152,15 +152,17 @@ std::vector<RegistryRow> rows(platform::Database& db)
         result.push_back({std::move(code), std::move(name)});
     }
     if (rs->failed())
-        result.clear();
+        return std::nullopt;
     return result;
 }
 
-std::optional<StoredTaxpayer> load(platform::Database& db, const QString& code)
+platform::Lookup<StoredTaxpayer> load(platform::Database& db, const QString& code)
 {
     auto row = db.select(QStringLiteral("SELECT ROWID, * FROM Contribuenti WHERE CodFisc = ?"), {code});
-    if (!row || row->eof())
-        return std::nullopt;
+    if (!row)
+        return platform::Lookup<StoredTaxpayer>::failure();
+    if (row->eof())
+        return platform::Lookup<StoredTaxpayer>::none();
     StoredTaxpayer stored;
     TaxpayerRecord& r = stored.record;
     r.codFisc = row->fieldText(QStringLiteral("CodFisc"));
@@ -179,10 +181,13 @@ std::optional<StoredTaxpayer> load(platform::Database& db, const QString& code)
     // Row id order is the order in which the places were saved.
     auto places = db.select(QStringLiteral("SELECT * FROM Luoghi WHERE IDContrib = ? ORDER BY ROWID"),
                             {QString::number(stored.id)});
+    // A taxpayer whose places cannot be read is not one without places.
+    if (!places)
+        return platform::Lookup<StoredTaxpayer>::failure();
     const auto isTrue = [&](const char* column) {
         return places->fieldText(QString::fromLatin1(column)) == QLatin1String("True");
     };
-    for (; places && !places->eof(); places->moveNext()) {
+    for (; !places->eof(); places->moveNext()) {
         TaxpayerPlace p;
         p.provCCIAA = places->fieldText(QStringLiteral("ProvCCIAA"));
         p.numREA = places->fieldText(QStringLiteral("NumREA"));
@@ -196,7 +201,7 @@ std::optional<StoredTaxpayer> load(platform::Database& db, const QString& code)
         p.ventilaz = isTrue("Ventilaz");
         r.luoghi.push_back(p);
     }
-    return stored;
+    return platform::Lookup<StoredTaxpayer>::of(std::move(stored));
 }
 
 SaveResult insert(platform::Database& db, const TaxpayerRecord& record)
@@ -219,7 +224,9 @@ SaveResult update(platform::Database& db, const QString& originalCode, const Tax
     // One transaction: the old places go only together with the new ones coming in.
     platform::TransactionGuard transaction(db);
     auto row = db.select(QStringLiteral("SELECT ROWID, * FROM Contribuenti WHERE CodFisc = ?"), {originalCode});
-    if (!row || row->eof())
+    if (!row)
+        return {SaveOutcome::Unread, 0};
+    if (row->eof())
         return {SaveOutcome::Gone, 0};
     const qint64 id = row->fieldInteger(QStringLiteral("ROWID"));
     setTaxpayerColumns(*row, record);
@@ -232,19 +239,20 @@ SaveResult update(platform::Database& db, const QString& originalCode, const Tax
     return {SaveOutcome::Saved, id};
 }
 
-bool remove(platform::Database& db, const QString& code)
+RemoveOutcome remove(platform::Database& db, const QString& code)
 {
     auto rs = db.select(QStringLiteral("SELECT ROWID,* from Contribuenti WHERE CodFisc=?"), {code});
-    if (!rs || rs->eof())
-        return false;
+    if (!rs)
+        return RemoveOutcome::Unread;
+    if (rs->eof())
+        return RemoveOutcome::Gone;
     // Places name their taxpayer by its row id written as decimal text.
     const QString idContrib = QString::number(rs->fieldInteger(QStringLiteral("ROWID")));
     platform::TransactionGuard transaction(db);
-    if (!rs->deleteRecord(QStringLiteral("Contribuenti")))
-        return false;
-    if (!db.execute(QStringLiteral("DELETE FROM Luoghi WHERE IDContrib=?"), {idContrib}))
-        return false;
-    return transaction.commit();
+    if (!rs->deleteRecord(QStringLiteral("Contribuenti"))
+        || !db.execute(QStringLiteral("DELETE FROM Luoghi WHERE IDContrib=?"), {idContrib}) || !transaction.commit())
+        return RemoveOutcome::Refused;
+    return RemoveOutcome::Removed;
 }
 
 } // namespace TaxpayerStore

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Lookup.h"
 #include "registries/RegistryRow.h"
 #include "registries/SaveOutcome.h"
 
@@ -64,12 +65,12 @@ namespace TaxpayerStore {
 // name; for any other code the company name.
 QString displayName(const QString& code, const QString& surname, const QString& name, const QString& company);
 
-// Every taxpayer in code order, its name beside it; none when the query fails.
-std::vector<RegistryRow> rows(platform::Database& db);
+// Every taxpayer in code order, its name beside it; nothing when the registry cannot be read.
+std::optional<std::vector<RegistryRow>> rows(platform::Database& db);
 
 // The taxpayer whose code is `code` with its places in stored order; nothing when no row has
-// that code. Reads only.
-std::optional<StoredTaxpayer> load(platform::Database& db, const QString& code);
+// that code, a failure when it or its places cannot be read. Reads only.
+platform::Lookup<StoredTaxpayer> load(platform::Database& db, const QString& code);
 
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Refused;
@@ -84,7 +85,7 @@ SaveResult insert(platform::Database& db, const TaxpayerRecord& record);
 SaveResult update(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record);
 
 // Deletes the taxpayer with the code and all its places in one commit, so that a failure
-// leaves both as they were. False when nothing was deleted (no such taxpayer, or a failure).
-bool remove(platform::Database& db, const QString& code);
+// leaves both as they were.
+RemoveOutcome remove(platform::Database& db, const QString& code);
 
 } // namespace TaxpayerStore

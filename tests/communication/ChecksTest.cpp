@@ -244,10 +244,11 @@ TEST_F(RegistryReads, TaxpayersAndPlacesReadAsTheWindowsShowThem)
     const qint64 milano = addPlace(person, u"MILANO"_s, u"MI"_s, u"CORSO COMO 2"_s, false, true);
 
     const auto rossi = communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s);
-    ASSERT_TRUE(rossi);
-    EXPECT_EQ(rossi->id, person);
-    EXPECT_EQ(rossi->text, u"RSSMRA80A01H501U - ROSSI MARIO"_s);
-    EXPECT_FALSE(communication::findTaxpayer(contrib, u"XXXXXX00X00X000X"_s));
+    ASSERT_TRUE(rossi.found);
+    EXPECT_EQ(rossi.found->id, person);
+    EXPECT_EQ(rossi.found->text, u"RSSMRA80A01H501U - ROSSI MARIO"_s);
+    const auto nobody = communication::findTaxpayer(contrib, u"XXXXXX00X00X000X"_s);
+    EXPECT_FALSE(nobody.failed || nobody.found);
 
     const auto all = communication::allTaxpayers(contrib);
     ASSERT_TRUE(all);
@@ -263,9 +264,10 @@ TEST_F(RegistryReads, TaxpayersAndPlacesReadAsTheWindowsShowThem)
     EXPECT_EQ(places->at(0).text, u"ROMA(RM) - VIA ROMA 1"_s);
     EXPECT_EQ(places->at(1).text, u"MILANO(MI) - CORSO COMO 2 (VENTILAZIONE)"_s);
     EXPECT_TRUE(communication::placesOf(contrib, company)->empty());
-    EXPECT_EQ(communication::placeHasVentilation(contrib, milano), true);
-    EXPECT_EQ(communication::placeHasVentilation(contrib, roma), false);
-    EXPECT_FALSE(communication::placeHasVentilation(contrib, 999));
+    EXPECT_EQ(communication::placeHasVentilation(contrib, milano).found, true);
+    EXPECT_EQ(communication::placeHasVentilation(contrib, roma).found, false);
+    const auto gone = communication::placeHasVentilation(contrib, 999);
+    EXPECT_FALSE(gone.failed || gone.found);
 
     // An empty registry is read, and holds no intermediary; one without its table cannot be read.
     EXPECT_EQ(communication::intermediaryCodes(interm), QStringList());

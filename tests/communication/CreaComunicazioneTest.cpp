@@ -232,18 +232,25 @@ TEST_F(NewCommunicationTest, TheYearsRunFromTheClocksYearDownTo2009)
     }
 }
 
-TEST_F(NewCommunicationTest, WithoutTaxpayersItSaysSoAndNoWindowStays)
+// A registry that cannot be read is not one without taxpayers: it is told as what it is.
+TEST_F(NewCommunicationTest, WithoutTaxpayersOrWithAnUnreadableRegistryItSaysWhichAndNoWindowStays)
 {
     const struct {
         const char* name;
         const char* registryChange; // nullptr: the registry is simply empty
-    } cases[] = {{"empty registry", nullptr}, {"unreadable registry", "ALTER TABLE Contribuenti RENAME TO Altro"}};
+        QString message;
+    } cases[] = {
+        {"empty registry", nullptr, u"Non ci sono Contribuenti!"_s},
+        {"unreadable registry", "ALTER TABLE Contribuenti RENAME TO Altro",
+         u"Non si riesce a leggere l'archivio dei contribuenti «Contribuenti.rsd»: SQLite risponde «no such table: "
+         "Contribuenti» (errore 1)."_s},
+    };
     for (const auto& c : cases) {
         if (c.registryChange)
             exec(QString::fromLatin1(c.registryChange));
         dialogs.messages.clear();
         EXPECT_EQ(chooseNuova(), nullptr) << c.name;
-        EXPECT_EQ(dialogs.messages, QStringList{u"Non ci sono Contribuenti!"_s}) << c.name;
+        EXPECT_EQ(dialogs.messages, QStringList{c.message}) << c.name;
         EXPECT_TRUE(dialogs.fileDialogs.isEmpty()) << c.name;
         QApplication::processEvents();
         EXPECT_EQ(platform::Frame::instance()->frontWindow(), nullptr) << c.name;

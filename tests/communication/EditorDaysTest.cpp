@@ -844,29 +844,32 @@ TEST_F(EditorDaysTest, APlacesWriteThatFailsIsReportedAndLeavesTheStoredPlaces)
 TEST_F(EditorDaysTest, PlacesThatCannotBeReadAreToldAndNothingIsWritten)
 {
     Comunicazione* editor = openPlaces(archive());
-    const QString noTable = u"Database Error: 1\n\nno such table: Luoghi\n\n"_s + QDir::toNativeSeparators(archive());
     struct Case {
         const char* what;
         std::function<void(const QString& renaming)> rename;
         int nextPlace; // the place clicked once the table is back
+        QString noTable;
     };
     const Case cases[] = {
-        {"the registry's places", [&](const QString& renaming) { exec(contrib(), u"ALTER TABLE "_s + renaming); }, 1},
-        {"the archive's places", [&](const QString& renaming) { onArchive(archive(), {u"ALTER TABLE "_s + renaming}); }, 2},
+        {"the registry's places", [&](const QString& renaming) { exec(contrib(), u"ALTER TABLE "_s + renaming); }, 1,
+         u"Non si riesce a leggere l'archivio dei contribuenti «Contribuenti.rsd»: SQLite risponde «no such table: "
+         "Luoghi» (errore 1). I luoghi della comunicazione non sono stati salvati."_s},
+        {"the archive's places", [&](const QString& renaming) { onArchive(archive(), {u"ALTER TABLE "_s + renaming}); }, 2,
+         u"Database Error: 1\n\nno such table: Luoghi\n\n"_s + QDir::toNativeSeparators(archive())},
     };
     for (const Case& c : cases) {
         dialogs.messages.clear();
         c.rename(u"Luoghi RENAME TO Altro"_s);
         const QByteArray before = fileBytes(archive());
         clickBox(editor->lbLuoghi, 0, 0);
-        EXPECT_EQ(dialogs.messages, QStringList{noTable}) << c.what;
+        EXPECT_EQ(dialogs.messages, QStringList{c.noTable}) << c.what;
         EXPECT_EQ(fileBytes(archive()), before) << c.what;
         c.rename(u"Altro RENAME TO Luoghi"_s);
         EXPECT_EQ(storedPlaces(archive()), places("True", "True", "True")) << c.what;
 
         // Readable again, the next click (on another place) stores the list as it is shown.
         clickRow(editor->lbLuoghi, c.nextPlace);
-        EXPECT_EQ(dialogs.messages, QStringList{noTable}) << c.what;
+        EXPECT_EQ(dialogs.messages, QStringList{c.noTable}) << c.what;
         EXPECT_EQ(storedPlaces(archive()), places("False", "True", "True")) << c.what;
         clickBox(editor->lbLuoghi, 0, 0); // ROMA in again, for the next case
         EXPECT_EQ(storedPlaces(archive()), places("True", "True", "True")) << c.what;

@@ -321,10 +321,11 @@ TEST_F(EditorGeneralTest, AStoredKindWithoutItsRowIsWrittenBackUntilTheUserChoos
 TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStoredIntermediaryKept)
 {
     const QString registry = programFile(u"Intermediari.rsd"_s);
-    const QString told = u"Non si riesce a leggere l'archivio degli intermediari («"_s
-                         + QDir::toNativeSeparators(registry)
-                         + u"»): la comunicazione conserva l'intermediario «BNCGNN70B02F205X» con il suo impegno, ma non "
-                           "potrà essere esportata finché l'archivio degli intermediari non sarà di nuovo leggibile."_s;
+    const QString unread = u"Non si riesce a leggere l'archivio degli intermediari «Intermediari.rsd»: SQLite risponde "
+                           "«no such table: Intermediari» (errore 1)."_s;
+    const QString told = unread
+        + u" La comunicazione conserva l'intermediario «BNCGNN70B02F205X» con il suo impegno, ma non potrà essere "
+          "esportata finché l'archivio degli intermediari non sarà di nuovo leggibile."_s;
     // In this order: the registry loses its table, then the whole file is emptied.
     const struct {
         const char* name;
@@ -358,17 +359,21 @@ TEST_F(EditorGeneralTest, AnIntermediaryRegistryThatCannotBeReadIsToldAndTheStor
                               "la tabella «Intermediari», quindi non è quello scritto da Quorvel o è danneggiato."_s})
             << c.name;
 
-        // "Nuova" takes up the archive of its own communication. Direct sending needs no
-        // registry: nothing is said.
+        // "Nuova" takes up the archive of its own communication. Direct sending keeps its row; the
+        // popup, which lists no intermediary, is not taken for a registry without any.
         dialogs.messages.clear();
         Comunicazione* e = openEditor(direct);
         ASSERT_TRUE(e) << c.name;
-        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name << ": " << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{unread + u" L'elenco degli intermediari resta vuoto finché l'archivio degli intermediari "
+                                       "non sarà di nuovo leggibile."_s})
+            << c.name;
         EXPECT_EQ(e->pmIntermed->text(), u"Invio telematico diretto"_s) << c.name;
         ASSERT_TRUE(closeBox(e)) << c.name;
         EXPECT_EQ(header(direct), madeHeader()) << c.name;
 
         // Closed as it was opened: the intermediary, its commitment and their date stay.
+        dialogs.messages.clear();
         e = openEditor(kept);
         ASSERT_TRUE(e) << c.name;
         EXPECT_EQ(dialogs.messages, QStringList{told}) << c.name;

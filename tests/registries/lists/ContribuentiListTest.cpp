@@ -185,7 +185,9 @@ TEST_F(ContribuentiListTest, AFailedPlaceDeletionKeepsTheTaxpayerWhole)
     EXPECT_EQ(taxpayers(), beforeTaxpayers);
     EXPECT_EQ(places(), beforePlaces);
     EXPECT_EQ(list->lbContrib->listCount(), 2);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("L'archivio dei contribuenti «Contribuenti.rsd» non ha accettato la modifica: "
+                                         "SQLite risponde «no» (errore 19). Nulla è stato eliminato.")});
 
     // The connection is left clean: the next deletion goes through.
     ASSERT_TRUE(contrib().execute(QStringLiteral("DROP TRIGGER nessunaCancellazione")));

@@ -64,8 +64,9 @@ TEST_F(RegistryListTest, TabAndShiftTabLeaveTheListForTheButtonsAndKeepTheSelect
 }
 
 // A list whose query fails, at once or after it has handed over some rows, shows no row at all:
-// never a part of the registry as though it were the whole. Nothing is reported.
-TEST_F(RegistryListTest, AQueryThatFailsAtOnceOrPartwayListsNothing)
+// never a part of the registry as though it were the whole, nor an empty registry. It says why
+// and closes, when it opens and when it comes back to the front.
+TEST_F(RegistryListTest, AQueryThatFailsAtOnceOrPartwayIsToldAndTheListCloses)
 {
     exec(contrib(), QStringLiteral("INSERT INTO Contribuenti (CodFisc, Denominazione) VALUES ('06363391001', 'A'), "
                                    "('00743110157', 'B'), ('12345678903', 'C')"));
@@ -78,49 +79,55 @@ TEST_F(RegistryListTest, AQueryThatFailsAtOnceOrPartwayListsNothing)
         bool taxpayers;
         QString table;
         QString failingView;
+        QString registry;  // as the messages name it
+        void (*choose)();
         RegistryList* (*open)();
     } lists[] = {
         {"Contribuenti", true, QStringLiteral("Contribuenti"),
          QStringLiteral("CREATE VIEW Contribuenti AS SELECT CodFisc, Cognome, Nome, ") + overflow
              + QStringLiteral("Denominazione END AS Denominazione FROM Altri"),
-         [] {
-             App::instance().ArchivioContribuenti_Action();
-             return static_cast<RegistryList*>(Contribuenti::instance());
-         }},
+         QStringLiteral("l'archivio dei contribuenti «Contribuenti.rsd»"),
+         [] { App::instance().ArchivioContribuenti_Action(); },
+         [] { return static_cast<RegistryList*>(platform::openInstanceOf<Contribuenti>()); }},
         {"Intermediari", false, QStringLiteral("Intermediari"),
          QStringLiteral("CREATE VIEW Intermediari AS SELECT CodFisc, ") + overflow
              + QStringLiteral("Numero END AS Numero FROM Altri"),
-         [] {
-             App::instance().ArchivioIntermediari_Action();
-             return static_cast<RegistryList*>(Intermediari::instance());
-         }},
+         QStringLiteral("l'archivio degli intermediari «Intermediari.rsd»"),
+         [] { App::instance().ArchivioIntermediari_Action(); },
+         [] { return static_cast<RegistryList*>(platform::openInstanceOf<Intermediari>()); }},
+    };
+    const auto told = [](const QString& registry, const QString& why) {
+        return QStringList{QStringLiteral("Non si riesce a leggere ") + registry + QStringLiteral(": SQLite risponde «")
+                           + why + QStringLiteral("» (errore 1). L'elenco non può essere mostrato.")};
     };
     for (const auto& each : lists) {
         SCOPED_TRACE(each.name);
         platform::Database& db = each.taxpayers ? contrib() : interm();
+        each.choose();
         RegistryList* window = each.open();
+        ASSERT_TRUE(window);
         platform::ListBox* list = window->findChild<platform::ListBox*>();
         ASSERT_EQ(list->listCount(), 3);
 
+        // Failing when the list comes back to the front, from the form.
         exec(db, QStringLiteral("ALTER TABLE ") + each.table + QStringLiteral(" RENAME TO Altri"));
-        for (const bool partway : {false, true}) {
-            SCOPED_TRACE(partway ? "partway" : "at once");
-            if (partway)
-                exec(db, each.failingView);
-            clickRow(list, 0);
-            // Back from the form, the list reloads.
-            window->pbNuovo->click();
-            ASSERT_NE(front(), window);
-            front()->Close();
-            ASSERT_EQ(front(), window);
-            EXPECT_EQ(list->listCount(), 0);
-            EXPECT_EQ(list->listIndex(), -1);
-            EXPECT_FALSE(window->pbApri->isEnabled());
-            EXPECT_FALSE(window->pbElimina->isEnabled());
-        }
-        window->Close();
+        clickRow(list, 0);
+        window->pbNuovo->click();
+        ASSERT_NE(front(), window);
+        dialogs.messages.clear();
+        front()->Close();
+        EXPECT_EQ(dialogs.messages, told(each.registry, QStringLiteral("no such table: ") + each.table));
+        EXPECT_EQ(each.open(), nullptr);
+        EXPECT_EQ(front(), nullptr);
+
+        // Failing partway, when it opens: it is not shown.
+        exec(db, each.failingView);
+        dialogs.messages.clear();
+        each.choose();
+        EXPECT_EQ(dialogs.messages, told(each.registry, QStringLiteral("integer overflow")));
+        EXPECT_EQ(each.open(), nullptr);
+        EXPECT_EQ(front(), nullptr);
     }
-    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 } // namespace

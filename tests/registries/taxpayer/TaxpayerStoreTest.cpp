@@ -217,14 +217,14 @@ TEST_F(TaxpayerSaveTest, NewTaxpayerIsWrittenWithItsPlacesInGridOrder)
               (QStringList{id + QStringLiteral("|RM|123456|1|True||ROMA|RM|VIA ROMA 1|False|True"),
                            id + QStringLiteral("|MI|||False|PROV77|MILANO|MI|CORSO COMO 2|True|False")}));
 
-    const std::optional<StoredTaxpayer> loaded = TaxpayerStore::load(db, personCode());
+    const std::optional<StoredTaxpayer> loaded = TaxpayerStore::load(db, personCode()).found;
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->id, saved.id);
     EXPECT_EQ(loaded->record.sesso, QStringLiteral("M"));
     ASSERT_EQ(loaded->record.luoghi.size(), 2u);
     EXPECT_TRUE(loaded->record.luoghi[0].assIdREA && loaded->record.luoghi[0].ventilaz);
     EXPECT_TRUE(loaded->record.luoghi[1].eccez && !loaded->record.luoghi[1].assIdREA);
-    EXPECT_FALSE(TaxpayerStore::load(db, companyCode()));
+    EXPECT_FALSE(TaxpayerStore::load(db, companyCode()).found);
 }
 
 TEST_F(TaxpayerSaveTest, DuplicateCodeIsRefusedAndTheRegistryUnchanged)
@@ -251,11 +251,11 @@ TEST_F(TaxpayerSaveTest, UpdateKeepsTheRowIdWhenTheCodeChangesAndReplacesThePlac
     const TaxpayerStore::SaveResult saved = TaxpayerStore::update(db, companyCode(), changed);
     ASSERT_EQ(saved.outcome, SaveOutcome::Saved);
     EXPECT_EQ(saved.id, id);
-    const std::optional<StoredTaxpayer> loaded = TaxpayerStore::load(db, otherCompanyCode());
+    const std::optional<StoredTaxpayer> loaded = TaxpayerStore::load(db, otherCompanyCode()).found;
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->id, id);
     EXPECT_EQ(loaded->record.denominazione, QStringLiteral("ALFA NUOVA"));
-    EXPECT_FALSE(TaxpayerStore::load(db, companyCode()));
+    EXPECT_FALSE(TaxpayerStore::load(db, companyCode()).found);
     QStringList comuni;
     for (const TaxpayerPlace& p : loaded->record.luoghi)
         comuni << p.comune;
