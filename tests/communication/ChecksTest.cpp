@@ -1,8 +1,14 @@
 #include "CommunicationFixture.h"
 
+#include "communication/ArchiveCheck.h"
 #include "communication/Checks.h"
 #include "communication/Month.h"
 #include "communication/Registry.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using communication::DayRow;
@@ -275,6 +281,62 @@ TEST_F(RegistryReads, TaxpayersAndPlacesReadAsTheWindowsShowThem)
     EXPECT_EQ(communication::intermediaryCodes(interm), (QStringList{u"AAAAAA00A00A000A"_s, u"ZZZZZZ00Z00Z000Z"_s}));
     ASSERT_TRUE(interm.execute(u"DROP TABLE Intermediari"_s));
     EXPECT_EQ(communication::intermediaryCodes(interm), std::nullopt);
+}
+
+// Damage in a table or its index makes SQLite refuse to read it: each read says that it failed,
+// which is not a taxpayer, a place or an intermediary that is not there, nor a registry without
+// any; and the user is told the file is damaged, with what to do.
+TEST_F(RegistryReads, AReadOfADamagedRegistryFailsAndIsToldAsDamage)
+{
+    const qint64 person = addTaxpayer(u"RSSMRA80A01H501U"_s, u"ROSSI"_s, u"MARIO"_s);
+    const qint64 roma = addPlace(person, u"ROMA"_s, u"RM"_s, u"VIA ROMA 1"_s);
+    exec(interm, u"INSERT INTO Intermediari VALUES ('BNCGNN70B02F205X', '1')"_s);
+    const QString contribFile = contrib.databaseFile();
+    const QString intermFile = interm.databaseFile();
+    const QString damage =
+        u" è danneggiato o non è quello scritto da Quorvel: SQLite non riesce a leggerlo («database disk image is "
+        "malformed»). Rimettere al suo posto, accanto al programma, una copia integra del file."_s;
+    const QString taxpayers = u"L'archivio dei contribuenti «"_s + QFileInfo(contribFile).fileName() + u'»' + damage;
+    const QString intermediaries = u"L'archivio degli intermediari «"_s + QFileInfo(intermFile).fileName() + u'»' + damage;
+    const struct {
+        const char* damaged;
+        bool taxpayerRegistry;
+        // Each read that must fail on that damage.
+        std::function<bool()> failed;
+    } cases[] = {
+        {"Contribuenti", true,
+         [&] {
+             return communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s).failed
+                 && !communication::allTaxpayers(contrib);
+         }},
+        {"sqlite_autoindex_Contribuenti_1", true,
+         [&] { return communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s).failed; }},
+        {"Luoghi", true,
+         [&] {
+             return !communication::placesOf(contrib, person)
+                 && communication::placeHasVentilation(contrib, roma).failed;
+         }},
+        {"Intermediari", false, [&] { return !communication::intermediaryCodes(interm); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        platform::Database& db = c.taxpayerRegistry ? contrib : interm;
+        const QString file = db.databaseFile();
+        const QByteArray sound = testsupport::bytesOf(file);
+        testsupport::damageRootPage(file, QString::fromLatin1(c.damaged));
+        EXPECT_TRUE(c.failed());
+        EXPECT_EQ(communication::readFailureMessage(db, c.taxpayerRegistry
+                                                            ? communication::FileRole::TaxpayerRegistry
+                                                            : communication::FileRole::IntermediaryRegistry),
+                  c.taxpayerRegistry ? taxpayers : intermediaries);
+        // The sound copy put back: the same connection reads it again.
+        QFile back(file);
+        ASSERT_TRUE(back.open(QIODevice::WriteOnly));
+        ASSERT_EQ(back.write(sound), sound.size());
+        back.close();
+        EXPECT_TRUE(communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s).found);
+        EXPECT_EQ(communication::intermediaryCodes(interm), QStringList{u"BNCGNN70B02F205X"_s});
+    }
 }
 
 } // namespace

@@ -143,6 +143,39 @@ void overwriteInTablePage(const QString& file, const QString& table, qint64 offs
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+void damageRootPage(const QString& file, const QString& name)
+{
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        platform::Database db(file);
+        ASSERT_TRUE(db.connect());
+        const QStringList found = rows(db, QStringLiteral("SELECT rootpage AS c0 FROM sqlite_master WHERE name=?"), {name});
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        page = found.first().toLongLong();
+        pageSize = rows(db, QStringLiteral("SELECT page_size AS c0 FROM pragma_page_size")).value(0).toLongLong();
+    }
+    ASSERT_GT(page, 1);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((page - 1) * pageSize));
+    ASSERT_EQ(f.write(QByteArray(pageSize, '\xff')), pageSize);
+    // The change counter: 4 bytes, big-endian, at offset 24 of the header.
+    constexpr qint64 kCounter = 24;
+    ASSERT_TRUE(f.seek(kCounter));
+    const QByteArray counter = f.read(4);
+    ASSERT_EQ(counter.size(), 4);
+    quint32 value = 0;
+    for (const char byte : counter)
+        value = value << 8 | static_cast<quint8>(byte);
+    ++value;
+    QByteArray next(4, '\0');
+    for (int i = 3; i >= 0; --i, value >>= 8)
+        next[i] = static_cast<char>(value & 0xff);
+    ASSERT_TRUE(f.seek(kCounter));
+    ASSERT_EQ(f.write(next), 4);
+}
+
 QByteArray bytesOf(const QString& file)
 {
     QFile f(file);

@@ -43,6 +43,11 @@ void copyWithCheckpointCutShort(const QString& file, const QString& copy, const 
 // The database file's bytes at `offset` of the page where the table `table` begins overwritten
 // with `bytes`, its size unchanged.
 void overwriteInTablePage(const QString& file, const QString& table, qint64 offset, const QByteArray& bytes);
+// The page where the table or index `name` of the database file begins overwritten whole with
+// 0xFF bytes, as damage leaves it: SQLite then answers every read of it with SQLITE_CORRUPT, and
+// its quick check calls the file malformed. The file's change counter moves on, so that the
+// connections that hold the file (the program's own registries) read it again.
+void damageRootPage(const QString& file, const QString& name);
 // The file's bytes (empty when it cannot be read).
 QByteArray bytesOf(const QString& file);
 // The regular files of a folder by name, each with its bytes: what a reading must leave as it
