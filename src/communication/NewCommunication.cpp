@@ -34,8 +34,11 @@ ChosenFileVerdict judgeArchiveWithoutHeader(Archive& archive, const QString& fil
     // A registry that cannot be read does not say whose the places are.
     const auto unreadRegistry = [&] {
         return ChosenFileVerdict{ChosenFile::RegistryUnread,
-                                 readFailureMessage(registry, FileRole::TaxpayerRegistry)
-                                     + u" Il file "_s + file + u" non viene né aperto né sovrascritto."_s,
+                                 u"Il file "_s + file
+                                     + u" è un archivio di comunicazione che non contiene ancora i dati generali e non "
+                                       "viene né aperto né sovrascritto, perché non si può controllare di chi siano i "
+                                       "suoi luoghi. "_s
+                                     + readFailureMessage(registry, FileRole::TaxpayerRegistry),
                                  QString()};
     };
     QSet<QString> own;

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -237,17 +239,26 @@ TEST_F(NewCommunicationTest, WithoutTaxpayersOrWithAnUnreadableRegistryItSaysWhi
 {
     const struct {
         const char* name;
-        const char* registryChange; // nullptr: the registry is simply empty
+        std::function<void()> registryChange; // none: the registry is simply empty
         QString message;
     } cases[] = {
-        {"empty registry", nullptr, u"Non ci sono Contribuenti!"_s},
-        {"unreadable registry", "ALTER TABLE Contribuenti RENAME TO Altro",
+        {"empty registry", {}, u"Non ci sono Contribuenti!"_s},
+        {"registry without its table", [this] { exec(u"ALTER TABLE Contribuenti RENAME TO Altro"_s); },
          u"Non si riesce a leggere l'archivio dei contribuenti «Contribuenti.rsd»: SQLite risponde «no such table: "
          "Contribuenti» (errore 1)."_s},
+        {"damaged registry",
+         [this] {
+             exec(u"ALTER TABLE Altro RENAME TO Contribuenti"_s);
+             // The list is read in code order, through the index of the codes.
+             testsupport::damageRootPage(programFile(u"Contribuenti.rsd"_s), u"sqlite_autoindex_Contribuenti_1"_s);
+         },
+         u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato o non è quello scritto da Quorvel: SQLite non "
+         "riesce a leggerlo («database disk image is malformed»). Rimettere al suo posto, accanto al programma, una "
+         "copia integra del file."_s},
     };
     for (const auto& c : cases) {
         if (c.registryChange)
-            exec(QString::fromLatin1(c.registryChange));
+            c.registryChange();
         dialogs.messages.clear();
         EXPECT_EQ(chooseNuova(), nullptr) << c.name;
         EXPECT_EQ(dialogs.messages, QStringList{c.message}) << c.name;
@@ -618,6 +629,33 @@ TEST_P(RefusedFileTest, IsNeitherOpenedNorOverwrittenAndTheWindowStaysForAnother
     EXPECT_EQ(App::instance().Archiviocorrente, folder.file(u"nuovo.arcqv"_s));
     EXPECT_EQ(App::instance().CodFisc, kVerdi);
     EXPECT_EQ(bytesOf(path), before);
+}
+
+// An archive that does not say whose it is is taken up only when its places are the taxpayer's:
+// a registry whose places cannot be read does not say so, and is not taken for one without any.
+TEST_F(ExistingFileTest, AnArchiveWithoutHeaderIsRefusedWhenThePlacesOfTheRegistryCannotBeRead)
+{
+    addThreeTaxpayers();
+    const QString path = folder.file(u"senza dati.arcqv"_s);
+    writeArchive(path, QString(), 0, QString(), {verdiPlaces.front()});
+    const QByteArray before = bytesOf(path);
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+    testsupport::damageRootPage(programFile(u"Contribuenti.rsd"_s), u"Luoghi"_s);
+
+    dialogs.answerFile(path);
+    press(w->PushButton2); // Verdi, January 2013
+    EXPECT_EQ(dialogs.messages,
+              QStringList{u"Il file "_s + QDir::toNativeSeparators(path)
+                          + u" è un archivio di comunicazione che non contiene ancora i dati generali e non viene né "
+                            "aperto né sovrascritto, perché non si può controllare di chi siano i suoi luoghi. "
+                            "L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato o non è quello scritto da "
+                            "Quorvel: SQLite non riesce a leggerlo («database disk image is malformed»). Rimettere al "
+                            "suo posto, accanto al programma, una copia integra del file."_s});
+    EXPECT_TRUE(dialogs.confirmations.isEmpty()) << "nothing is asked about a file that cannot be judged";
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(openWindow<Comunicazione>(), nullptr);
+    EXPECT_FALSE(w->isClosed());
 }
 
 // Chosen in the save dialog, a pipe would keep the program waiting for a writer for ever, a

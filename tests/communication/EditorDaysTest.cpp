@@ -876,6 +876,30 @@ TEST_F(EditorDaysTest, PlacesThatCannotBeReadAreToldAndNothingIsWritten)
     }
 }
 
+// Places of the registry damaged while the editor is open: a place chosen is not taken for one
+// outside ventilation (its ventilation amounts stay in sight), and the places list is not stored
+// from marks that could not be read.
+TEST_F(EditorDaysTest, PlacesOfADamagedRegistryAreToldAsDamageAndNothingIsStoredFromThem)
+{
+    Comunicazione* editor = openPlaces(archive());
+    ASSERT_EQ(editor->lbLuoghi->listIndex(), 2);
+    const QByteArray before = fileBytes(archive());
+    testsupport::damageRootPage(contrib().databaseFile(), u"Luoghi"_s);
+    const QString damaged =
+        u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato o non è quello scritto da Quorvel: SQLite non "
+        "riesce a leggerlo («database disk image is malformed»). Rimettere al suo posto, accanto al programma, una "
+        "copia integra del file."_s;
+
+    clickRow(editor->lbLuoghi, 0); // ROMA, not under ventilation
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{damaged + u" La colonna «Importo VV» resta in vista perché non si può sapere se il luogo "
+                                     "sia in ventilazione."_s,
+                           damaged + u" I luoghi della comunicazione non sono stati salvati."_s}));
+    EXPECT_EQ(editor->lbDettaglio->columnWidthPixels(kVV), 100);
+    EXPECT_EQ(fileBytes(archive()), before);
+    closeEditor(editor, false);
+}
+
 TEST_F(EditorDaysTest, SalvaWithoutAnyPlaceDoesNothing)
 {
     exec(contrib(), u"INSERT INTO Contribuenti VALUES ('01234567890', '', '', '', '', '', '', 'ALFA SPA', 'TORINO', 'TO')"_s);

@@ -241,6 +241,36 @@ TEST_F(EditorGeneralTest, ATaxpayerRemovedWhileTheEditorIsOpenKeepsTheGeneralDat
                             person)});
 }
 
+// A registry that cannot be read says nothing of the taxpayer: the header is not written from it,
+// neither with nor without the taxpayer's id, and the user chooses between staying and leaving
+// the general data unsaved.
+TEST_F(EditorGeneralTest, ATaxpayerRegistryDamagedWhileTheEditorIsOpenWritesNoHeaderAtTheClose)
+{
+    Comunicazione* e = openEditor(archive());
+    choose(e->pmTipo, 3);
+    type(e->efProtSost, u"12345678901234567"_s);
+    const QByteArray before = testsupport::bytesOf(archive());
+    testsupport::damageRootPage(contrib().databaseFile(), u"Contribuenti"_s);
+    const QString question =
+        u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato o non è quello scritto da Quorvel: SQLite non "
+        "riesce a leggerlo («database disk image is malformed»). Rimettere al suo posto, accanto al programma, una "
+        "copia integra del file.\n\nI dati generali della comunicazione non sono stati salvati. Chiudere la "
+        "comunicazione senza salvarli?"_s;
+
+    dialogs.answerConfirm(false);
+    closeBox(e);
+    EXPECT_EQ(dialogs.confirmations, QStringList{question});
+    EXPECT_FALSE(e->isClosed()) << "\"No\" keeps the editor open";
+    EXPECT_EQ(testsupport::bytesOf(archive()), before);
+
+    dialogs.answerConfirm(true);
+    EXPECT_TRUE(closeBox(e));
+    EXPECT_EQ(dialogs.confirmations, (QStringList{question, question}));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(testsupport::bytesOf(archive()), before);
+    EXPECT_EQ(header(), madeHeader());
+}
+
 TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilAnotherIsChosen)
 {
     // Two archives through BNCGNN70B02F205X with commitment 2; then the intermediary is removed.

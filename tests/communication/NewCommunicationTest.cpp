@@ -31,6 +31,7 @@ TEST(NewArchiveName, TheTaxpayerCodeIsTheRowUpToItsFirstBlank)
 enum class Content {
     Nothing, SameArchive, OtherTaxpayer, OtherMonth, OtherYear,
     NoHeader, NoHeaderOwnPlaces, NoHeaderOtherPlace, NoHeaderOtherPlaceInDays, NoHeaderPlaceOfNone,
+    NoHeaderTaxpayersDamaged, NoHeaderPlacesDamaged,
     Junk, Empty, OtherDatabase
 };
 
@@ -103,6 +104,13 @@ protected:
         case Content::NoHeaderOtherPlace: writeArchive(QString(), 0, QString(), {roma, alfaPlace}, roma); break;
         case Content::NoHeaderOtherPlaceInDays: writeArchive(QString(), 0, QString(), {roma}, alfaPlace); break;
         case Content::NoHeaderPlaceOfNone: writeArchive(QString(), 0, QString(), {roma}, 9999); break;
+        case Content::NoHeaderTaxpayersDamaged:
+        case Content::NoHeaderPlacesDamaged:
+            writeArchive(QString(), 0, QString(), {roma, tivoli}, tivoli);
+            testsupport::damageRootPage(contrib.databaseFile(), content == Content::NoHeaderTaxpayersDamaged
+                                                                    ? u"Contribuenti"_s
+                                                                    : u"Luoghi"_s);
+            break;
         case Content::Junk: writeBytes(QByteArray(3000, 'q')); break;
         case Content::Empty: writeBytes(QByteArray()); break;
         case Content::OtherDatabase: {
@@ -146,6 +154,12 @@ TEST_P(ChosenFileTest, OnlyThisCommunicationsOwnArchiveOrANewFileIsUsedAndNothin
     EXPECT_EQ(bytesOf(path), before) << "the chosen file is only read";
 }
 
+// A registry that cannot be read does not say whose the places are: not taken for no places.
+const char* const kRegistryDamaged =
+    " è un archivio di comunicazione che non contiene ancora i dati generali e non viene né aperto né sovrascritto, "
+    "perché non si può controllare di chi siano i suoi luoghi. L'archivio dei contribuenti «Contribuenti.rsd» è "
+    "danneggiato o non è quello scritto da Quorvel: SQLite non riesce a leggerlo («database disk image is "
+    "malformed»). Rimettere al suo posto, accanto al programma, una copia integra del file.";
 const char* const kOtherPlaces = " è un archivio di comunicazione che non contiene ancora i dati generali e riguarda "
                                  "luoghi che nell'archivio dei Contribuenti non sono di RSSMRA80A01H501U: non viene "
                                  "né aperto né sovrascritto. Scegliere un altro file.";
@@ -173,6 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
                    ChosenFile::OtherPlaces, kOtherPlaces, false},
         ChosenCase{"ArchiveWithoutHeaderWithDaysOfAPlaceOfNoTaxpayer", Content::NoHeaderPlaceOfNone,
                    ChosenFile::OtherPlaces, kOtherPlaces, false},
+        ChosenCase{"ArchiveWithoutHeaderAndTheTaxpayersDamaged", Content::NoHeaderTaxpayersDamaged,
+                   ChosenFile::RegistryUnread, kRegistryDamaged, false},
+        ChosenCase{"ArchiveWithoutHeaderAndTheirPlacesDamaged", Content::NoHeaderPlacesDamaged,
+                   ChosenFile::RegistryUnread, kRegistryDamaged, false},
         ChosenCase{"NotADatabase", Content::Junk, ChosenFile::NotAnArchive,
                    " esiste già e non è un archivio di comunicazione di Quorvel: non viene né aperto né sovrascritto. "
                    "Scegliere un altro file.", false},

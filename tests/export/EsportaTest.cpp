@@ -6,6 +6,7 @@
 
 #include "ExportFixture.h"
 #include "support/AppFixture.h"
+#include "support/DatabaseRows.h"
 #include "support/Menus.h"
 
 #include "app/App.h"
@@ -675,6 +676,19 @@ const RefusalCase kRefusalCases[] = {
          t.onRegistry(t.contrib(), u"UPDATE Luoghi SET ROWID=ROWID+100 WHERE ROWID=?"_s, {t.napoli});
      },
      {u"2° luogo incluso"_s, kPerson},
+     true},
+    // A registry whose table cannot be read is not one without the taxpayer or its places.
+    {"TaxpayerTableDamaged",
+     [](EsportaRefusals& t) { testsupport::damageRootPage(t.contrib().databaseFile(), u"Contribuenti"_s); },
+     {u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato"_s, u"Rimettere al suo posto"_s},
+     true},
+    {"PlacesTableOfTheRegistryDamaged",
+     [](EsportaRefusals& t) { testsupport::damageRootPage(t.contrib().databaseFile(), u"Luoghi"_s); },
+     {u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato"_s, u"Rimettere al suo posto"_s},
+     true},
+    {"IntermediaryTableDamaged",
+     [](EsportaRefusals& t) { testsupport::damageRootPage(t.interm().databaseFile(), u"Intermediari"_s); },
+     {u"L'archivio degli intermediari «Intermediari.rsd» è danneggiato"_s, u"Rimettere al suo posto"_s},
      true},
     {"DayWithoutADate",
      [](EsportaRefusals& t) { t.onArchive(u"UPDATE Dettaglio SET Data=NULL WHERE idLuogo=?"_s, {t.roma}); },

@@ -615,6 +615,10 @@ TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
 }
 
 const std::optional<QString> kAlfa = u"01234567890"_s;
+const QString kTaxpayerRegistryDamaged =
+    u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato o non è quello scritto da Quorvel: SQLite non "
+    "riesce a leggerlo («database disk image is malformed»). Rimettere al suo posto, accanto al programma, una copia "
+    "integra del file.\n\nIl file telematico non è stato creato."_s;
 
 const RefusalCase kRefusalCases[] = {
     {"ArchiveDeletedAfterItWasChosen",
@@ -908,6 +912,43 @@ const RefusalCase kRefusalCases[] = {
      },
      {u"Non si riesce a leggere l'archivio degli intermediari «"_s, u"non ha la tabella «Intermediari»"_s},
      std::nullopt},
+    // A registry whose reads fail: no taxpayer, place or intermediary is taken for missing.
+    {"TaxpayerTableDamaged",
+     [](exportRefusals& t) { testsupport::damageRootPage(t.db.contrib().databaseFile(), u"Contribuenti"_s); },
+     {kTaxpayerRegistryDamaged},
+     kAlfa},
+    {"TaxpayerCodeIndexDamaged",
+     [](exportRefusals& t) {
+         testsupport::damageRootPage(t.db.contrib().databaseFile(), u"sqlite_autoindex_Contribuenti_1"_s);
+     },
+     {kTaxpayerRegistryDamaged},
+     kAlfa},
+    {"PlacesTableOfTheRegistryDamaged",
+     [](exportRefusals& t) { testsupport::damageRootPage(t.db.contrib().databaseFile(), u"Luoghi"_s); },
+     {kTaxpayerRegistryDamaged},
+     kAlfa},
+    {"IntermediaryTableDamaged",
+     [](exportRefusals& t) { testsupport::damageRootPage(t.db.interm().databaseFile(), u"Intermediari"_s); },
+     {u"L'archivio degli intermediari «Intermediari.rsd» è danneggiato o non è quello scritto da Quorvel: SQLite "
+      "non riesce a leggerlo («database disk image is malformed»). Rimettere al suo posto, accanto al programma, "
+      "una copia integra del file.\n\nIl file telematico non è stato creato."_s},
+     kAlfa},
+    // A header without its taxpayer's id, as the editor leaves it when it closes the communication
+    // while its taxpayer is missing from the registry.
+    {"TaxpayerIdMissingAndTheTaxpayerStillGone",
+     [](exportRefusals& t) {
+         t.setHeader(u"IdContrib"_s, QVariant());
+         t.db.contrib().execute(u"DELETE FROM Contribuenti"_s);
+         t.db.contrib().commit();
+     },
+     {u"Il contribuente «01234567890» dell'archivio «prova.arcqv» non è più nell'archivio dei contribuenti"_s},
+     kAlfa},
+    {"TaxpayerIdMissingAndTheTaxpayerBack",
+     [](exportRefusals& t) { t.setHeader(u"IdContrib"_s, QVariant()); },
+     {u"Il contribuente «01234567890» non era nell'archivio dei contribuenti quando la comunicazione «prova.arcqv» è "
+      "stata chiusa l'ultima volta, quindi l'archivio non dice quali sono i suoi luoghi. Quando il contribuente è di "
+      "nuovo nell'archivio dei contribuenti, aprire la comunicazione con «Apri...», chiuderla e poi esportarla."_s},
+     kAlfa},
     // Integers beyond the range they are read into.
     {"IncludedPlaceIdBeyondSixtyFourBits",
      [](exportRefusals& t) {

@@ -3,6 +3,7 @@
 #include "export/RecordStream.h"
 
 #include "ExportFixture.h"
+#include "support/DatabaseRows.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -305,6 +306,19 @@ TEST_F(exportWriters, PlaceMissingFromTheRegistryIsReportedNotWritten)
     EXPECT_EQ(writeDays('2', gone, rossi), Esito::MancaLuogo);
     EXPECT_EQ(writeDays('3', gone, rossi), Esito::MancaLuogo);
 
+    EXPECT_TRUE(bytes.isEmpty());
+}
+
+TEST_F(exportWriters, PlacesThatCannotBeReadAreReportedAsSuchNotAsMissing)
+{
+    const qint64 rossi = addPerson();
+    const qint64 place = addPlace(rossi);
+    addDay(place, QDate(2013, 1, 1), {{u"Imp04"_s, u"100"_s}});
+    testsupport::damageRootPage(db.contrib().databaseFile(), u"Luoghi"_s);
+
+    EXPECT_EQ(Module2::scriviRecord1(place, rossi, luoghi, out), Esito::LuoghiIlleggibili);
+    EXPECT_EQ(writeDays('2', place, rossi), Esito::LuoghiIlleggibili);
+    EXPECT_EQ(writeDays('3', place, rossi), Esito::LuoghiIlleggibili);
     EXPECT_TRUE(bytes.isEmpty());
 }
 
