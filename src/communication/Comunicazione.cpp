@@ -627,6 +627,7 @@ void Comunicazione::showPlace(int row)
     m_gridRow = row;
     m_gridPlace = place;
     m_gridEdited = false;
+    m_gridUnread = !stored;
     lbDettaglio->setVisible(lbLuoghi->cellCheck(row, 0));
     // A registry that cannot be read does not say that the place is not under ventilation: its
     // ventilation amounts stay in sight.
@@ -673,6 +674,15 @@ bool Comunicazione::AggiornaDettaglio(qint64 idLuogo)
 {
     if (!dbComun)
         return false;
+    // The grid shows a fresh month in place of stored days it could not read: saved, it would
+    // replace them.
+    if (m_gridUnread && idLuogo == m_gridPlace) {
+        const QString place = m_gridRow >= 0 && m_gridRow < lbLuoghi->listCount() ? lbLuoghi->cell(m_gridRow, 0) : QString();
+        platform::Dialogs::message(u"I corrispettivi già salvati di "_s + place
+                                   + u" non si sono potuti leggere: quelli della griglia non vengono salvati, per non "
+                                     "sostituirli. Scegliere di nuovo il luogo per rileggerli."_s);
+        return false;
+    }
     if (!dbComun->rewriteDays(idLuogo, gridDays())) {
         DisplayDatabaseErrorComun();
         return false;
@@ -690,6 +700,8 @@ void Comunicazione::CaricaDettaglio(qint64 idLuogo)
         DisplayDatabaseErrorComun();
         return;
     }
+    if (idLuogo == m_gridPlace)
+        m_gridUnread = false;
     if (stored->empty())
         return;
     showDays(*stored);

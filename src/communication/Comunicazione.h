@@ -152,6 +152,9 @@ private:
     int m_gridRow = -1;
     qint64 m_gridPlace = 0;
     bool m_gridEdited = false;
+    // Whether the place's stored days could not be read when the grid was filled: it then shows
+    // a fresh month, which is not saved over them.
+    bool m_gridUnread = false;
     // Set while code puts the places list back as it was, so its handlers stay quiet.
     bool m_restoring = false;
     // The editor gave up while opening: nothing to check or write at its close.

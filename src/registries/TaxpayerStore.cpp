@@ -211,7 +211,9 @@ SaveResult insert(platform::Database& db, const TaxpayerRecord& record)
     if (!db.insertRecord(QStringLiteral("Contribuenti"), taxpayerRow(record)) || db.error())
         return {};
     auto row = db.select(QStringLiteral("SELECT ROWID FROM Contribuenti WHERE CodFisc = ?"), {record.codFisc});
-    if (!row || row->eof())
+    if (!row)
+        return {SaveOutcome::Unread, 0};
+    if (row->eof())
         return {};
     const qint64 id = row->fieldInteger(QStringLiteral("ROWID"));
     if (!insertPlaces(db, id, record) || !transaction.commit())

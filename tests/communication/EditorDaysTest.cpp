@@ -900,6 +900,49 @@ TEST_F(EditorDaysTest, PlacesOfADamagedRegistryAreToldAsDamageAndNothingIsStored
     closeEditor(editor, false);
 }
 
+// Stored days that could not be read are not taken for none: the fresh month the grid shows in
+// their place is not saved over them.
+TEST_F(EditorDaysTest, DaysThatCouldNotBeReadAreNotSavedOver)
+{
+    Comunicazione* editor = openPlaces(archive());
+    ListBox* grid = editor->lbDettaglio;
+    clickRow(editor->lbLuoghi, 0);
+    typeCell(grid, 0, k04, u"700"_s);
+    salva(editor);
+    const QStringList saved = stored(archive(), roma);
+    ASSERT_EQ(saved.size(), 30);
+
+    clickRow(editor->lbLuoghi, 2);
+    onArchive(archive(), {u"ALTER TABLE Dettaglio RENAME TO Altro"_s});
+    dialogs.messages.clear();
+    clickRow(editor->lbLuoghi, 0);
+    EXPECT_EQ(dialogs.messages,
+              QStringList{u"Database Error: 1\n\nno such table: Dettaglio\n\n"_s + QDir::toNativeSeparators(archive())});
+    EXPECT_EQ(shown(grid), freshMonth(3, 2012));
+    onArchive(archive(), {u"ALTER TABLE Altro RENAME TO Dettaglio"_s});
+
+    const QString refused = u"I corrispettivi già salvati di ROMA(RM) - VIA ROMA 1 non si sono potuti leggere: quelli "
+                            "della griglia non vengono salvati, per non sostituirli. Scegliere di nuovo il luogo per "
+                            "rileggerli."_s;
+    typeCell(grid, 1, k10, u"5"_s);
+    dialogs.messages.clear();
+    salva(editor);
+    EXPECT_EQ(dialogs.messages, QStringList{refused});
+    EXPECT_EQ(stored(archive(), roma), saved);
+
+    // Chosen again, the place shows its stored days, which are saved as usual.
+    dialogs.answerSave(SaveAnswer::DontSave);
+    clickRow(editor->lbLuoghi, 2);
+    clickRow(editor->lbLuoghi, 0);
+    EXPECT_EQ(shown(grid).value(0), u"01/04/2012|-||700|||||"_s);
+    typeCell(grid, 1, k10, u"5"_s);
+    dialogs.messages.clear();
+    salva(editor);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(stored(archive(), roma).value(1), u"2012-04-02|False|||5||||"_s);
+    closeEditor(editor, false);
+}
+
 TEST_F(EditorDaysTest, SalvaWithoutAnyPlaceDoesNothing)
 {
     exec(contrib(), u"INSERT INTO Contribuenti VALUES ('01234567890', '', '', '', '', '', '', 'ALFA SPA', 'TORINO', 'TO')"_s);
