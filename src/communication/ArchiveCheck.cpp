@@ -282,6 +282,7 @@ std::optional<PlaceCopies> readPlaceCopies(platform::Database& archive)
         Marks marks;
         for (size_t i = 0; i < kMarks.size(); ++i)
             marks[i] = storedValue(*rows, 2 + static_cast<int>(i), rows->utf8(5 + static_cast<int>(i)));
+        // Taken only for a place not met yet: otherwise `marks` stays as it is.
         const auto [earlier, added] = first.try_emplace(*id, std::move(marks));
         if (added)
             continue;
