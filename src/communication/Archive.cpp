@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 using platform::DatabaseRecord;
@@ -388,6 +389,43 @@ std::optional<std::vector<IncludedPlace>> Archive::places()
     for (; !rs->eof(); rs->moveNext())
         places.push_back({rs->fieldInteger(u"idLuogo"_s), rs->fieldText(u"Includi"_s) == kTrue});
     return places;
+}
+
+bool Archive::removeRepeatedPlaces(std::vector<qint64>& mended, std::optional<FileFault>& fault)
+{
+    mended.clear();
+    fault.reset();
+    std::optional<PlaceCopies> copies = readPlaceCopies(m_db);
+    if (!copies)
+        return fail(m_db);
+    if (copies->fault || copies->repeats.empty()) {
+        fault = std::move(copies->fault);
+        return true;
+    }
+    // Read again under the write lock: what is removed is what the table holds at the removal,
+    // also when another program wrote to it in between.
+    if (!m_db.beginImmediate())
+        return fail(m_db);
+    TransactionGuard transaction(m_db);
+    copies = readPlaceCopies(m_db);
+    if (!copies)
+        return fail(m_db);
+    if (copies->fault) {
+        fault = std::move(copies->fault);
+        return true;
+    }
+    platform::PreparedQuery remove(m_db, u"DELETE FROM Luoghi WHERE ROWID=?"_s);
+    std::unordered_set<qint64> named;
+    for (const RepeatedPlaceRow& row : copies->repeats) {
+        if (!remove.execute({row.rowId}))
+            return fail(m_db);
+        if (named.insert(row.placeId).second)
+            mended.push_back(row.placeId);
+    }
+    if (transaction.commit())
+        return true;
+    mended.clear();
+    return fail(m_db);
 }
 
 std::optional<QStringList> Archive::namedPlaces()

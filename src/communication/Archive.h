@@ -113,6 +113,12 @@ public:
     // The places as stored, in order, each included only when its mark is exactly "True";
     // nothing when the table cannot be read.
     std::optional<std::vector<IncludedPlace>> places();
+    // Removes the rows of the places table that repeat an earlier row exactly (see
+    // readPlaceCopies), all in one transaction, and no other row: `mended` gets the ids of the
+    // places they repeated, once each, in the table's order. When two rows of a place disagree,
+    // or a place id is no integer, nothing is removed and `fault` says so: which row holds cannot
+    // be told. False when the table cannot be read or written.
+    bool removeRepeatedPlaces(std::vector<qint64>& mended, std::optional<FileFault>& fault);
     // Every place id that the places or the day rows name, once each, as stored (an empty text
     // for none); nothing when the tables cannot be read.
     std::optional<QStringList> namedPlaces();

@@ -6,8 +6,12 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -93,22 +97,55 @@ std::optional<FileFault> headerFault(platform::Database& db)
     return std::nullopt;
 }
 
-// The place ids of the archive's places and day rows: integers, as the program writes them. A
-// fraction would be taken for another place, a text for none.
-std::optional<FileFault> placeIdFault(platform::Database& db)
+// The place ids of the archive's day rows: integers, as the program writes them. A fraction
+// would be taken for another place, a text for none. (Those of the places, readPlaceCopies reads.)
+std::optional<FileFault> dayPlaceIdFault(platform::Database& db)
 {
-    for (const QString& table : {u"Luoghi"_s, u"Dettaglio"_s}) {
-        // Integers and missing values are what they are; only the others are looked at.
-        auto rows = db.read(u"SELECT idLuogo FROM "_s + table + u" WHERE typeof(idLuogo) NOT IN ('integer', 'null')"_s);
-        if (!rows)
-            return openFault(db, FileRole::Archive);
-        while (rows->next())
-            if (!rows->checkedInteger(0))
-                return notAnInteger(db.databaseFile(), table, u"idLuogo"_s, rows->text(0));
-        if (rows->failed())
-            return openFault(db, FileRole::Archive);
-    }
+    // Integers and missing values are what they are; only the others are looked at.
+    auto rows = db.read(u"SELECT idLuogo FROM Dettaglio WHERE typeof(idLuogo) NOT IN ('integer', 'null')"_s);
+    if (!rows)
+        return openFault(db, FileRole::Archive);
+    while (rows->next())
+        if (!rows->checkedInteger(0))
+            return notAnInteger(db.databaseFile(), u"Dettaglio"_s, u"idLuogo"_s, rows->text(0));
+    if (rows->failed())
+        return openFault(db, FileRole::Archive);
     return std::nullopt;
+}
+
+// The value of `column` as it is stored; `type` is SQLite's name of its storage type.
+StoredValue storedValue(const platform::RowReader& row, int column, QByteArrayView type)
+{
+    StoredValue value;
+    if (type == "null")
+        return value;
+    if (type == "real") {
+        value.type = StoredValue::Type::Real;
+        value.bytes = row.text(column).toUtf8();
+        return value;
+    }
+    value.type = type == "integer" ? StoredValue::Type::Integer
+        : type == "text"           ? StoredValue::Type::Text
+                                   : StoredValue::Type::Blob;
+    value.bytes = row.utf8(column).toByteArray();
+    return value;
+}
+
+// A stored value as a sentence names it after "una ha" or "l'altra".
+QString shownValue(const StoredValue& value)
+{
+    switch (value.type) {
+    case StoredValue::Type::Null:
+        return u"nessun valore"_s;
+    case StoredValue::Type::Integer:
+    case StoredValue::Type::Real:
+        return u"il numero "_s + texts::quoted(QString::fromUtf8(value.bytes));
+    case StoredValue::Type::Text:
+        break;
+    case StoredValue::Type::Blob:
+        return u"i byte "_s + texts::quoted(QString::fromLatin1(value.bytes.toHex(' ')));
+    }
+    return texts::quoted(QString::fromUtf8(value.bytes));
 }
 
 const std::vector<platform::TableShape>& taxpayerRegistryShape()
@@ -227,6 +264,49 @@ FileFault notAnInteger(const QString& path, const QString& table, const QString&
     return fault;
 }
 
+std::optional<PlaceCopies> readPlaceCopies(platform::Database& archive)
+{
+    static const std::array<QString, 3> kMarks = {u"Includi"_s, u"Eccez"_s, u"Ventilaz"_s};
+    using Marks = std::array<StoredValue, kMarks.size()>;
+    auto rows = archive.read(u"SELECT ROWID, idLuogo, Includi, Eccez, Ventilaz, typeof(Includi), typeof(Eccez), "
+                             "typeof(Ventilaz) FROM Luoghi ORDER BY ROWID"_s);
+    if (!rows)
+        return std::nullopt;
+    PlaceCopies copies;
+    // The marks of each place's first row, which every later row of the place is compared with:
+    // while none has differed, all earlier rows of a place are the same as its first.
+    std::unordered_map<qint64, Marks> first;
+    while (rows->next()) {
+        const std::optional<qint64> id = rows->checkedInteger(1);
+        if (!id) {
+            copies.fault = notAnInteger(archive.databaseFile(), u"Luoghi"_s, u"idLuogo"_s, rows->text(1));
+            return copies;
+        }
+        Marks marks;
+        for (size_t i = 0; i < kMarks.size(); ++i)
+            marks[i] = storedValue(*rows, 2 + static_cast<int>(i), rows->utf8(5 + static_cast<int>(i)));
+        // Taken only for a place not met yet: otherwise `marks` stays as it is.
+        const auto [earlier, added] = first.try_emplace(*id, std::move(marks));
+        if (added)
+            continue;
+        if (earlier->second == marks) {
+            copies.repeats.push_back({rows->integer(0), *id});
+            continue;
+        }
+        FileFault fault = faultOf(FileFault::Kind::PlaceCopiesDisagree, FileRole::Archive, archive.databaseFile());
+        fault.table = u"Luoghi"_s;
+        fault.value = QString::number(*id);
+        for (size_t i = 0; i < kMarks.size(); ++i)
+            if (earlier->second[i] != marks[i])
+                fault.marks.push_back({kMarks[i], earlier->second[i], marks[i]});
+        copies.fault = std::move(fault);
+        return copies;
+    }
+    if (rows->failed())
+        return std::nullopt;
+    return copies;
+}
+
 const std::vector<platform::TableShape>& archiveShape()
 {
     static const std::vector<platform::TableShape> shape =
@@ -259,9 +339,14 @@ std::optional<FileFault> openArchiveForReading(platform::Database& archive, Whol
     }
     if (auto fault = headerFault(archive))
         return fault;
-    if (wholeFile == WholeFile::Check)
-        return placeIdFault(archive);
-    return std::nullopt;
+    if (wholeFile == WholeFile::ReadByCaller)
+        return std::nullopt;
+    const std::optional<PlaceCopies> copies = readPlaceCopies(archive);
+    if (!copies)
+        return openFault(archive, FileRole::Archive);
+    if (copies->fault)
+        return copies->fault;
+    return dayPlaceIdFault(archive);
 }
 
 std::optional<FileFault> checkArchiveIntegrity(const QString& path)
@@ -335,6 +420,15 @@ QString faultMessage(const FileFault& fault)
         return notOurs(fault, u"ha nella colonna «%1» della tabella «%2» il valore %3, che non è un numero "
                                "intero che la colonna possa contenere"_s
                                   .arg(fault.column, fault.table, texts::quoted(fault.value)));
+    case FileFault::Kind::PlaceCopiesDisagree: {
+        QStringList differences;
+        for (const MarkDifference& mark : fault.marks)
+            differences << u"nella colonna «%1» una ha %2 e l'altra %3"_s.arg(mark.column, shownValue(mark.earlier),
+                                                                              shownValue(mark.later));
+        return notOurs(fault, u"ha nella tabella «%1» due righe del luogo con codice %2 che non concordano (%3), e non "
+                               "si può sapere quale delle due valga"_s
+                                  .arg(fault.table, fault.value, differences.join(u"; "_s)));
+    }
     }
     return QString();
 }
@@ -351,6 +445,30 @@ QString writeFailureMessage(const platform::Database& db, FileRole role)
         return faultMessage(fault);
     return u"%1 non ha accettato la modifica: SQLite risponde «%2» (errore %3)."_s.arg(
         subject(fault), fault.message, QString::number(fault.code));
+}
+
+QString mendedPlacesMessage(const QString& path, const std::vector<std::pair<qint64, QString>>& places)
+{
+    const QString name = QFileInfo(path).fileName();
+    const auto named = [](const std::pair<qint64, QString>& place) {
+        return place.second.isEmpty() ? u"il luogo con codice %1"_s.arg(place.first) : texts::quoted(place.second);
+    };
+    if (places.size() == 1) {
+        const QString place = places.front().second.isEmpty() ? named(places.front())
+                                                                : u"il luogo "_s + named(places.front());
+        return u"Nell'archivio «%1» %2 compariva più di una volta, ogni volta con gli stessi dati: ora vi compare una "
+               "volta sola."_s.arg(name, place);
+    }
+    // A message box that still fits on the screen.
+    constexpr size_t kNamed = 10;
+    QStringList shown;
+    for (size_t i = 0; i < std::min(places.size(), kNamed); ++i)
+        shown << named(places[i]);
+    QString list = shown.join(u"; "_s);
+    if (places.size() > kNamed)
+        list += u" e altri %1"_s.arg(places.size() - kNamed);
+    return u"Nell'archivio «%1» questi luoghi comparivano più di una volta, ogni volta con gli stessi dati: %2. Ora "
+           "ciascuno vi compare una volta sola."_s.arg(name, list);
 }
 
 } // namespace communication

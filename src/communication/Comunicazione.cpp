@@ -220,19 +220,29 @@ void Comunicazione::Event_Open()
         CreateDatabaseFileComun();
         return;
     }
+    // A place listed more than once (not by this program) would be counted and sent as often by
+    // the export: rows that only repeat an earlier one go. Rows of a place that disagree were
+    // refused before the editor opened; should another program have written them since, the
+    // archive is refused now, and nothing is guessed.
     std::optional<communication::StoredHeader> header;
-    bool repeated = false;
-    if (!dbComun->open() || !dbComun->readHeader(header) || !showStoredMarks(repeated)) {
+    std::vector<qint64> mended;
+    std::optional<communication::FileFault> disagreement;
+    if (!dbComun->open() || !dbComun->readHeader(header) || !dbComun->removeRepeatedPlaces(mended, disagreement)) {
         DisplayDatabaseErrorComun();
         abandonOpening(QString());
         return;
     }
-    // A place listed more than once (not by this program) would be counted and sent as often by
-    // the export: the places are stored again as the list shows them, each once.
-    if (repeated && AggiornaLuoghi())
-        platform::Dialogs::message(u"Nell'archivio «"_s + QFileInfo(m_archiveFile).fileName()
-                                   + u"» alcuni luoghi comparivano più di una volta: ora ciascuno vi compare una volta "
-                                     "sola, incluso o escluso come lo mostra l'elenco dei luoghi."_s);
+    if (disagreement) {
+        abandonOpening(communication::faultMessage(*disagreement));
+        return;
+    }
+    if (!showStoredMarks()) {
+        DisplayDatabaseErrorComun();
+        abandonOpening(QString());
+        return;
+    }
+    if (!mended.empty())
+        platform::Dialogs::message(communication::mendedPlacesMessage(m_archiveFile, namedPlaces(mended)));
     if (header) {
         loadHeader(*header);
         return;
@@ -344,7 +354,7 @@ void Comunicazione::showYear(const QString& year)
     pmAnno->setListIndex(year.isEmpty() ? -1 : static_cast<int>(rows.indexOf(year)));
 }
 
-bool Comunicazione::showStoredMarks(bool& repeated)
+bool Comunicazione::showStoredMarks()
 {
     const auto stored = dbComun->places();
     if (!stored)
@@ -353,9 +363,8 @@ bool Comunicazione::showStoredMarks(bool& repeated)
     // one pass rather than each searched for.
     std::unordered_map<qint64, bool> included;
     included.reserve(stored->size());
-    repeated = false;
     for (const communication::IncludedPlace& place : *stored)
-        repeated = !included.try_emplace(place.placeId, place.included).second || repeated;
+        included.try_emplace(place.placeId, place.included);
     for (int row = 0; row < lbLuoghi->listCount(); ++row)
         if (const auto found = included.find(lbLuoghi->cellTag(row, 0)); found != included.end())
             lbLuoghi->setCellCheck(row, 0, found->second);
@@ -363,6 +372,20 @@ bool Comunicazione::showStoredMarks(bool& repeated)
     if (selected >= 0)
         lbDettaglio->setVisible(lbLuoghi->cellCheck(selected, 0));
     return true;
+}
+
+std::vector<std::pair<qint64, QString>> Comunicazione::namedPlaces(const std::vector<qint64>& ids) const
+{
+    std::unordered_map<qint64, QString> listed;
+    for (int row = 0; row < lbLuoghi->listCount(); ++row)
+        listed.try_emplace(lbLuoghi->cellTag(row, 0), lbLuoghi->cell(row, 0));
+    std::vector<std::pair<qint64, QString>> named;
+    named.reserve(ids.size());
+    for (qint64 id : ids) {
+        const auto found = listed.find(id);
+        named.emplace_back(id, found == listed.end() ? QString() : found->second);
+    }
+    return named;
 }
 
 bool Comunicazione::Event_CancelClose()

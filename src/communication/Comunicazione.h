@@ -118,8 +118,10 @@ private:
     // Shows `year` in the year popup, adding its row when the popup has none.
     void showYear(const QString& year);
     // Ticks each listed place as the archive stores it, by its first row; a place it does not
-    // hold yet stays ticked. `repeated`: whether the archive lists a place more than once.
-    bool showStoredMarks(bool& repeated);
+    // hold yet stays ticked.
+    bool showStoredMarks();
+    // Each of `ids` with the text the places list shows for it, empty for a place it does not list.
+    std::vector<std::pair<qint64, QString>> namedPlaces(const std::vector<qint64>& ids) const;
 
     // What the editor works on, fixed when it opens.
     QString m_archiveFile;

@@ -207,6 +207,21 @@ private:
     {
         return refusedFile(communication::notAnInteger(m_archivePath, table, column, value));
     }
+    // A place the archive lists again (`idLuogo` the first found so). Rows that only repeat
+    // others send the user to "Apri...", which removes them; rows of a place that disagree are
+    // refused as "Apri..." refuses them. Only then are the places read again, as it reads them.
+    bool refusedRepeat(qint64 idLuogo)
+    {
+        const std::optional<communication::PlaceCopies> copies = communication::readPlaceCopies(m_archive);
+        if (!copies)
+            return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Places));
+        if (copies->fault)
+            return refusedFile(*copies->fault);
+        QString name;
+        if (!placeName(idLuogo, name))
+            return false;
+        return refused(messages::placeListedTwice(m_archivePath, idLuogo, name));
+    }
     bool carriesPlaces() const { return m_tipo == 0 || m_tipo == 3; }
     // What `read` does besides the integrity check.
     bool readArchive();
@@ -335,12 +350,8 @@ bool Export::readArchive()
             const std::optional<qint64> id = luoghi->checkedInteger(0);
             if (!id)
                 return refusedInteger(u"Luoghi"_s, u"idLuogo"_s, luoghi->text(0));
-            if (!listed.insert(*id).second) {
-                QString name;
-                if (!placeName(*id, name))
-                    return false;
-                return refused(messages::placeListedTwice(m_archivePath, *id, name));
-            }
+            if (!listed.insert(*id).second)
+                return refusedRepeat(*id);
             if (luoghi->integer(2) == 0)
                 continue;
             m_places.push_back({*id, luoghi->text(1)});

@@ -30,7 +30,7 @@ QString intermediaryMissing(const QString& archivePath, const QString& codFisc);
 // `number`: the place's position among the archive's included places, from 1.
 QString placeMissing(const QString& archivePath, int number, const QString& codFisc);
 // The place `idLuogo` (`place` names it, empty when the registry does not hold it) is listed more
-// than once among the archive's places.
+// than once among the archive's places, each time alike: "Apri..." keeps one row of it.
 QString placeListedTwice(const QString& archivePath, qint64 idLuogo, const QString& place);
 
 // A place's days. `place` names the place (see `placeName`).

@@ -500,6 +500,134 @@ TEST_F(ArchiveTest, APlacesRewriteThatFailsHalfwayKeepsTheFormerPlaces)
               (QStringList{u"%1|True"_s.arg(a), u"%1|True"_s.arg(b)}));
 }
 
+// Another program may list a place more than once. Rows that repeat an earlier row exactly are
+// removed when the editor opens the archive, and no other row; rows of a place that disagree are
+// refused by the check that "Apri..." and "Nuova" make, and the removal leaves them all.
+TEST_F(ArchiveTest, OnlyRowsThatRepeatAnEarlierOneExactlyAreRemovedAndCopiesThatDisagreeAreRefused)
+{
+    const QString places = u"INSERT INTO Luoghi VALUES (13, 'True', 'False', 'False'), (14, 'False', 'True', 'False'), "
+                           "(15, 'True', 'False', 'True'), (16, 'True', 'False', 'False')"_s;
+    const QStringList placesRows{u"1|13|'True'|'False'|'False'"_s, u"2|14|'False'|'True'|'False'"_s,
+                                 u"3|15|'True'|'False'|'True'"_s, u"4|16|'True'|'False'|'False'"_s};
+    // A table whose columns take any value as it is given, as another program may make it.
+    const QStringList untyped{u"DROP TABLE Luoghi"_s, u"CREATE TABLE Luoghi (idLuogo, Includi, Eccez TEXT, Ventilaz TEXT)"_s};
+    const QString disagree = u"ha nella tabella «Luoghi» due righe del luogo con codice %1 che non concordano (%2), e "
+                             "non si può sapere quale delle due valga: non è un archivio di Quorvel o è danneggiato."_s;
+    struct Case {
+        const char* name;
+        QStringList statements;           // after the places table is made afresh
+        std::optional<QStringList> kept;  // the rows after the removal; none: every row stays as it was
+        std::vector<qint64> mended;       // the places whose repeats were removed
+        QString fault;                    // what the check says, after "Il file «prova.arcqv» "; empty: nothing
+    };
+    const Case cases[] = {
+        {"each place once", {places}, std::nullopt, {}, QString()},
+        {"exact repeats, no value and bytes alike",
+         {places, u"INSERT INTO Luoghi VALUES (15, 'True', 'False', 'True'), (13, 'True', 'False', 'False'), "
+                  "(17, 'True', NULL, NULL), (15, 'True', 'False', 'True'), (17, 'True', NULL, NULL), "
+                  "(18, 'False', CAST('False' AS BLOB), 'False'), (18, 'False', CAST('False' AS BLOB), 'False')"_s},
+         placesRows + QStringList{u"7|17|'True'|NULL|NULL"_s, u"10|18|'False'|X'46616C7365'|'False'"_s},
+         {15, 13, 17, 18},
+         QString()},
+        {"an integer id and a whole real one",
+         untyped + QStringList{u"INSERT INTO Luoghi VALUES (15, 'True', 'False', 'True'), (15.0, 'True', 'False', 'True'), "
+                               "(NULL, 'True', 'False', 'False'), (0, 'True', 'False', 'False')"_s},
+         QStringList{u"1|15|'True'|'False'|'True'"_s, u"3|NULL|'True'|'False'|'False'"_s},
+         {15, 0},
+         QString()},
+        {"Includi", {places, u"INSERT INTO Luoghi VALUES (14, 'True', 'True', 'False')"_s}, std::nullopt, {},
+         disagree.arg(u"14"_s, u"nella colonna «Includi» una ha «False» e l'altra «True»"_s)},
+        {"Eccez without a value", {places, u"INSERT INTO Luoghi VALUES (14, 'False', NULL, 'False')"_s}, std::nullopt, {},
+         disagree.arg(u"14"_s, u"nella colonna «Eccez» una ha «True» e l'altra nessun valore"_s)},
+        {"Ventilaz as bytes", {places, u"INSERT INTO Luoghi VALUES (15, 'True', 'False', CAST('True' AS BLOB))"_s},
+         std::nullopt, {}, disagree.arg(u"15"_s, u"nella colonna «Ventilaz» una ha «True» e l'altra i byte «54 72 75 65»"_s)},
+        {"two marks, after an exact repeat",
+         {places, u"INSERT INTO Luoghi VALUES (13, 'True', 'False', 'False'), (16, 'False', 'True', 'False')"_s},
+         std::nullopt, {},
+         disagree.arg(u"16"_s, u"nella colonna «Includi» una ha «True» e l'altra «False»; nella colonna «Eccez» una ha "
+                               "«False» e l'altra «True»"_s)},
+        {"a text and a number",
+         untyped + QStringList{u"INSERT INTO Luoghi VALUES (13, '1', 'False', 'False'), (13, 1, 'False', 'False')"_s},
+         std::nullopt, {}, disagree.arg(u"13"_s, u"nella colonna «Includi» una ha «1» e l'altra il numero «1»"_s)},
+        {"an id that is no integer, after an exact repeat",
+         {places, u"INSERT INTO Luoghi VALUES (13, 'True', 'False', 'False'), (2.5, 'True', 'False', 'False')"_s},
+         std::nullopt, {},
+         u"ha nella colonna «idLuogo» della tabella «Luoghi» il valore «2.5», che non è un numero intero che la colonna "
+         "possa contenere: non è un archivio di Quorvel o è danneggiato."_s},
+    };
+    const QString query = u"SELECT rowid AS c0, quote(idLuogo) AS c1, quote(Includi) AS c2, quote(Eccez) AS c3, "
+                          "quote(Ventilaz) AS c4 FROM Luoghi ORDER BY rowid"_s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(raw, u"DROP TABLE Luoghi"_s);
+        exec(raw, Archive::tableStatements().at(1));
+        for (const QString& statement : c.statements)
+            exec(raw, statement);
+        const QStringList before = rows(raw, query);
+        const QByteArray bytes = testsupport::bytesOf(archive.path());
+
+        Archive checked(archive.path());
+        const std::optional<communication::FileFault> refused = checked.openForReading();
+        checked.close();
+        EXPECT_EQ(refused ? communication::faultMessage(*refused) : QString(),
+                  c.fault.isEmpty() ? QString() : u"Il file «prova.arcqv» "_s + c.fault);
+
+        std::vector<qint64> mended{-1};
+        std::optional<communication::FileFault> fault;
+        ASSERT_TRUE(archive.removeRepeatedPlaces(mended, fault)) << archive.errorMessage().toStdString();
+        EXPECT_EQ(mended, c.mended);
+        EXPECT_EQ(fault ? communication::faultMessage(*fault) : QString(),
+                  refused ? communication::faultMessage(*refused) : QString());
+        EXPECT_EQ(rows(raw, query), c.kept.value_or(before));
+        if (!c.kept) {
+            EXPECT_EQ(testsupport::bytesOf(archive.path()), bytes) << "nothing was written";
+        }
+    }
+}
+
+TEST_F(ArchiveTest, RepeatsAreRemovedAllTogetherOrNotAtAll)
+{
+    exec(raw, u"INSERT INTO Luoghi VALUES (13, 'True', 'False', 'False'), (13, 'True', 'False', 'False'), "
+              "(14, 'False', 'False', 'False'), (14, 'False', 'False', 'False')"_s);
+    refuse(u"BEFORE DELETE ON Luoghi WHEN OLD.idLuogo = 14"_s);
+    std::vector<qint64> mended;
+    std::optional<communication::FileFault> fault;
+    EXPECT_FALSE(archive.removeRepeatedPlaces(mended, fault));
+    EXPECT_EQ(archive.errorMessage(), u"disco pieno"_s);
+    EXPECT_FALSE(fault);
+    EXPECT_EQ(rows(raw, u"SELECT rowid AS c0, idLuogo AS c1 FROM Luoghi ORDER BY rowid"_s),
+              (QStringList{u"1|13"_s, u"2|13"_s, u"3|14"_s, u"4|14"_s}));
+}
+
+TEST(MendedPlacesMessage, NamesEachPlaceAsTheListShowsItOrByItsCode)
+{
+    const QString file = u"/cartella/aprile.arcqv"_s;
+    std::vector<std::pair<qint64, QString>> many;
+    for (qint64 id = 1; id <= 12; ++id)
+        many.emplace_back(id, id == 2 ? QString() : u"LUOGO %1"_s.arg(id));
+    const struct {
+        std::vector<std::pair<qint64, QString>> places;
+        QString message;
+    } cases[] = {
+        {{{15, u"ROMA(RM) - VIA ROMA 1"_s}},
+         u"Nell'archivio «aprile.arcqv» il luogo «ROMA(RM) - VIA ROMA 1» compariva più di una volta, ogni volta con gli "
+         "stessi dati: ora vi compare una volta sola."_s},
+        {{{999, QString()}},
+         u"Nell'archivio «aprile.arcqv» il luogo con codice 999 compariva più di una volta, ogni volta con gli stessi "
+         "dati: ora vi compare una volta sola."_s},
+        {{{15, u"ROMA(RM) - VIA ROMA 1"_s}, {999, QString()}},
+         u"Nell'archivio «aprile.arcqv» questi luoghi comparivano più di una volta, ogni volta con gli stessi dati: "
+         "«ROMA(RM) - VIA ROMA 1»; il luogo con codice 999. Ora ciascuno vi compare una volta sola."_s},
+        // A message box that fits on the screen, for any number of places.
+        {many,
+         u"Nell'archivio «aprile.arcqv» questi luoghi comparivano più di una volta, ogni volta con gli stessi dati: "
+         "«LUOGO 1»; il luogo con codice 2; «LUOGO 3»; «LUOGO 4»; «LUOGO 5»; «LUOGO 6»; «LUOGO 7»; «LUOGO 8»; "
+         "«LUOGO 9»; «LUOGO 10» e altri 2. Ora ciascuno vi compare una volta sola."_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(communication::mendedPlacesMessage(file, c.places), c.message);
+}
+
 TEST_F(ArchiveTest, DaysComeBackAsSavedInDateOrderAndReplaceOnlyTheirPlace)
 {
     std::vector<DayRow> april;

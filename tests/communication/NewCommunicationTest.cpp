@@ -202,4 +202,43 @@ INSTANTIATE_TEST_SUITE_P(
                    "Scegliere un altro file.", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// This very communication's archive, with a place another program listed twice. Rows that repeat
+// one another exactly are no reason to refuse it (the editor removes them as it opens it); rows
+// that disagree are, named as "Apri..." names them. The file is only read.
+class ChosenArchiveWithCopiesTest : public ChosenFileTest {};
+
+TEST_F(ChosenArchiveWithCopiesTest, IsRefusedOnlyWhenTheCopiesDisagree)
+{
+    const qint64 roma = rossiPlaces[0];
+    const struct {
+        const char* name;
+        QString copy;     // the columns of the second row of ROMA
+        QString refusal;  // empty: the file may be used
+    } cases[] = {
+        {"alike", u"idLuogo, Includi, Eccez, Ventilaz"_s, QString()},
+        {"left out", u"idLuogo, 'False', Eccez, Ventilaz"_s,
+         u"Il file «scelto.arcqv» ha nella tabella «Luoghi» due righe del luogo con codice %1 che non concordano "
+         "(nella colonna «Includi» una ha «True» e l'altra «False»), e non si può sapere quale delle due valga: non è "
+         "un archivio di Quorvel o è danneggiato. Il file non viene né aperto né sovrascritto: scegliere un altro "
+         "file."_s.arg(roma)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        writeArchive(u"RSSMRA80A01H501U"_s, 2, u"2013"_s, rossiPlaces);
+        {
+            platform::Database raw(path);
+            ASSERT_TRUE(raw.connect());
+            exec(raw, u"INSERT INTO Luoghi SELECT "_s + c.copy + u" FROM Luoghi WHERE idLuogo=?"_s, {roma});
+        }
+        const QByteArray before = bytesOf(path);
+
+        const auto verdict = communication::judgeChosenFile(path, u"RSSMRA80A01H501U"_s, 2, 2013, contrib);
+
+        EXPECT_EQ(verdict.kind, c.refusal.isEmpty() ? ChosenFile::SameCommunication : ChosenFile::NotAnArchive);
+        EXPECT_EQ(verdict.refusal, c.refusal);
+        EXPECT_EQ(bytesOf(path), before) << "the chosen file is only read";
+    }
+}
+
 } // namespace

@@ -1028,13 +1028,34 @@ const RefusalCase kRefusalCases[] = {
      {u"Nell'archivio «prova.arcqv» il luogo di MILANO, VIA ROMA 1 (codice {milano}) compare più volte"_s,
       u"«Apri...»"_s},
      kAlfa},
-    {"PlaceListedTwiceOnceLeftOutAndNoLongerInTheRegistry",
+    {"PlaceListedTwiceLeftOutAndNoLongerInTheRegistry",
      [](exportRefusals& t) {
-         t.db.archive().execute(u"UPDATE Luoghi SET idLuogo=999 WHERE ROWID=2"_s);
-         t.db.archive().execute(u"INSERT INTO Luoghi VALUES (999, 'False', 'False', 'False')"_s);
+         t.db.archive().execute(u"UPDATE Luoghi SET idLuogo=999, Includi='False' WHERE ROWID=2"_s);
+         t.db.archive().execute(u"INSERT INTO Luoghi SELECT * FROM Luoghi WHERE ROWID=2"_s);
          t.db.archive().commit();
      },
      {u"Nell'archivio «prova.arcqv» il luogo con codice 999 compare più volte"_s},
+     kAlfa},
+    // Rows of one place that disagree: which holds cannot be told. Refused as "Apri..." refuses
+    // them, not sent to it.
+    {"CopiesOfAPlaceThatDisagreeOnIncludi",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"INSERT INTO Luoghi SELECT idLuogo, 'False', Eccez, Ventilaz FROM Luoghi WHERE ROWID=1"_s);
+         t.db.archive().commit();
+     },
+     {u"Il file «prova.arcqv» ha nella tabella «Luoghi» due righe del luogo con codice {milano} che non concordano "
+      "(nella colonna «Includi» una ha «True» e l'altra «False»), e non si può sapere quale delle due valga: non è "
+      "un archivio di Quorvel o è danneggiato.\n\nIl file telematico non è stato creato."_s},
+     kAlfa},
+    {"CopiesOfAPlaceThatDisagreeOnEccezAndVentilazAfterAnExactRepeat",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"INSERT INTO Luoghi SELECT * FROM Luoghi WHERE ROWID=1"_s);
+         t.db.archive().execute(u"INSERT INTO Luoghi SELECT idLuogo, Includi, NULL, 'False' FROM Luoghi WHERE ROWID=2"_s);
+         t.db.archive().commit();
+     },
+     {u"Il file «prova.arcqv» ha nella tabella «Luoghi» due righe del luogo con codice {torino} che non concordano "
+      "(nella colonna «Eccez» una ha «True» e l'altra nessun valore; nella colonna «Ventilaz» una ha «True» e "
+      "l'altra «False»)"_s},
      kAlfa},
     {"CommitmentOfFortyDigits",
      [](exportRefusals& t) {
