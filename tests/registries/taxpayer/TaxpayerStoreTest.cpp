@@ -1,10 +1,16 @@
 #include "TaxpayerTestData.h"
 
+#include "communication/ArchiveCheck.h"
 #include "platform/Database.h"
+#include "registries/IntermediaryStore.h"
+#include "registries/RegistrySchema.h"
 #include "registries/TaxpayerStore.h"
+#include "support/DatabaseRows.h"
 #include "support/TestSupport.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +327,134 @@ TEST_F(TaxpayerSaveTest, ANewTaxpayerWhosePlaceFailsIsNotWrittenAtAll)
     EXPECT_EQ(TaxpayerStore::insert(db, r).outcome, SaveOutcome::Refused);
     EXPECT_EQ(dump(db), QStringList());
     EXPECT_EQ(committed(), QStringList());
+}
+
+// --- A registry that cannot be read ----------------------------------------------------------
+
+// How a read for one record ended.
+enum class Read { Found, None, Failed };
+
+template <class T>
+Read readOf(const platform::Lookup<T>& lookup)
+{
+    return lookup.failed ? Read::Failed : lookup.found ? Read::Found : Read::None;
+}
+
+// One registry file seen through its store: two records, `code` one of them, `missing` in none.
+struct RegistryUnderTest {
+    QString file;
+    communication::FileRole role;
+    QString code;
+    QString missing;
+    void (*fill)(platform::Database&);
+    // How many rows the list reads; nothing when it cannot be read.
+    std::optional<size_t> (*listed)(platform::Database&);
+    Read (*load)(platform::Database&, const QString&);
+    SaveOutcome (*update)(platform::Database&, const QString&);
+    RemoveOutcome (*remove)(platform::Database&, const QString&);
+};
+
+template <class Rows>
+std::optional<size_t> countOf(const Rows& rows)
+{
+    return rows ? std::optional(rows->size()) : std::nullopt;
+}
+
+RegistryUnderTest taxpayerRegistry()
+{
+    return {QStringLiteral("Contribuenti.rsd"), communication::FileRole::TaxpayerRegistry, companyCode(),
+            otherCompanyCode(),
+            [](platform::Database& db) {
+                createRegistryTables(db);
+                seed(db, validCompany());
+                seed(db, validPerson());
+            },
+            [](platform::Database& db) { return countOf(TaxpayerStore::rows(db)); },
+            [](platform::Database& db, const QString& code) { return readOf(TaxpayerStore::load(db, code)); },
+            [](platform::Database& db, const QString& code) {
+                TaxpayerRecord changed = validCompany();
+                changed.denominazione = QStringLiteral("CAMBIATA");
+                return TaxpayerStore::update(db, code, changed).outcome;
+            },
+            [](platform::Database& db, const QString& code) { return TaxpayerStore::remove(db, code); }};
+}
+
+RegistryUnderTest intermediaryRegistry()
+{
+    return {QStringLiteral("Intermediari.rsd"), communication::FileRole::IntermediaryRegistry, companyCode(),
+            otherCompanyCode(),
+            [](platform::Database& db) {
+                for (const QString& statement : RegistrySchema::intermediaryTables())
+                    testsupport::exec(db, statement);
+                testsupport::exec(db, QStringLiteral("INSERT INTO Intermediari VALUES (?, '1'), (?, '2')"),
+                                  {companyCode(), personCode()});
+            },
+            [](platform::Database& db) { return countOf(IntermediaryStore::rows(db)); },
+            [](platform::Database& db, const QString& code) { return readOf(IntermediaryStore::load(db, code)); },
+            [](platform::Database& db, const QString& code) {
+                return IntermediaryStore::update(db, code, {code, QStringLiteral("99")});
+            },
+            [](platform::Database& db, const QString& code) { return IntermediaryStore::remove(db, code); }};
+}
+
+// A table or an index of a registry that SQLite finds damaged fails each read that needs it, and
+// each change that must first read the record: never an empty registry, a record that is not
+// there or a taxpayer without places. Nothing is written, and the connection keeps the error to
+// tell it as damage.
+TEST(RegistryStoreReadsTest, ADamagedTableOrIndexFailsEveryReadThatNeedsItAndWritesNothing)
+{
+    const struct {
+        RegistryUnderTest (*registry)();
+        const char* damaged;
+        std::optional<size_t> listed;
+        SaveOutcome updated;
+        RemoveOutcome removed;
+    } cases[] = {
+        {taxpayerRegistry, "Contribuenti", std::nullopt, SaveOutcome::Unread, RemoveOutcome::Unread},
+        {taxpayerRegistry, "sqlite_autoindex_Contribuenti_1", std::nullopt, SaveOutcome::Unread, RemoveOutcome::Unread},
+        // The taxpayer is read, its places are not: the change fails on them and is rolled back.
+        {taxpayerRegistry, "Luoghi", 2u, SaveOutcome::Refused, RemoveOutcome::Refused},
+        {intermediaryRegistry, "Intermediari", std::nullopt, SaveOutcome::Unread, RemoveOutcome::Unread},
+        {intermediaryRegistry, "sqlite_autoindex_Intermediari_1", std::nullopt, SaveOutcome::Unread,
+         RemoveOutcome::Unread},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        const RegistryUnderTest registry = c.registry();
+        testsupport::TempFolder folder;
+        platform::Database db(folder.file(registry.file));
+        ASSERT_TRUE(db.createDatabaseFile());
+        registry.fill(db);
+        // Sound, the registry tells a missing record from a failed read.
+        EXPECT_EQ(registry.listed(db), 2u);
+        EXPECT_EQ(registry.load(db, registry.code), Read::Found);
+        EXPECT_EQ(registry.load(db, registry.missing), Read::None);
+        EXPECT_EQ(registry.update(db, registry.missing), SaveOutcome::Gone);
+        EXPECT_EQ(registry.remove(db, registry.missing), RemoveOutcome::Gone);
+
+        testsupport::damageRootPage(db.databaseFile(), QString::fromLatin1(c.damaged));
+        const std::map<QString, QByteArray> damaged = testsupport::regularFilesIn(folder.path());
+        const QString told = (registry.role == communication::FileRole::TaxpayerRegistry
+                                  ? QStringLiteral("L'archivio dei contribuenti «Contribuenti.rsd»")
+                                  : QStringLiteral("L'archivio degli intermediari «Intermediari.rsd»"))
+            + QStringLiteral(" è danneggiato o non è quello scritto da Quorvel: SQLite non riesce a leggerlo («database "
+                             "disk image is malformed»). Rimettere al suo posto, accanto al programma, una copia "
+                             "integra del file.");
+        const auto toldAsDamage = [&](const char* after) {
+            EXPECT_EQ(communication::readFailureMessage(db, registry.role), told) << after;
+        };
+
+        EXPECT_EQ(registry.listed(db), c.listed);
+        if (!c.listed)
+            toldAsDamage("rows");
+        EXPECT_EQ(registry.load(db, registry.code), Read::Failed);
+        toldAsDamage("load");
+        EXPECT_EQ(registry.update(db, registry.code), c.updated);
+        toldAsDamage("update");
+        EXPECT_EQ(registry.remove(db, registry.code), c.removed);
+        toldAsDamage("remove");
+        EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == damaged) << "a byte of the folder changed";
+    }
 }
 
 } // namespace
