@@ -383,8 +383,12 @@ void SchedaContribuenti::pbOK_Action()
         m_editsExisting ? TaxpayerStore::update(db, m_openedCode, record) : TaxpayerStore::insert(db, record);
     switch (result.outcome) {
     case SaveOutcome::Refused:
-        platform::Dialogs::message(registrySaveErrorMessage());
-        return;
+        // A registry that SQLite finds damaged is told as such, not as a code already taken.
+        if (!db.damagedOrNoDatabase()) {
+            platform::Dialogs::message(registrySaveErrorMessage());
+            return;
+        }
+        [[fallthrough]];
     case SaveOutcome::Unread:
         platform::Dialogs::message(communication::readFailureMessage(db, communication::FileRole::TaxpayerRegistry)
                                    + QStringLiteral(" Il contribuente non è stato salvato."));

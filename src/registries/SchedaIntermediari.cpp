@@ -89,11 +89,12 @@ void SchedaIntermediari::pbOK_Action()
     platform::Database& db = *App::instance().dbInterm;
     const SaveOutcome outcome = m_editsExisting ? IntermediaryStore::update(db, m_openedCode, record)
                                          : IntermediaryStore::insert(db, record);
-    if (outcome == SaveOutcome::Refused) {
+    // A registry that SQLite finds damaged is told as such, not as a code already taken.
+    if (outcome == SaveOutcome::Refused && !db.damagedOrNoDatabase()) {
         platform::Dialogs::message(registrySaveErrorMessage());
         return;
     }
-    if (outcome == SaveOutcome::Unread) {
+    if (outcome == SaveOutcome::Refused || outcome == SaveOutcome::Unread) {
         platform::Dialogs::message(communication::readFailureMessage(db, communication::FileRole::IntermediaryRegistry)
                                    + QStringLiteral(" L'intermediario non è stato salvato."));
         return;

@@ -214,6 +214,9 @@ TEST_F(DamagedRegistryTest, OKAfterTheRegistryGotDamagedKeepsTheFormWithWhatWasT
     } cases[] = {
         {kTaxpayers, "Contribuenti", QStringLiteral(" Il contribuente non è stato salvato.")},
         {kTaxpayers, "sqlite_autoindex_Contribuenti_1", QStringLiteral(" Il contribuente non è stato salvato.")},
+        // Read whole, the taxpayer is refused as its places are replaced: damage all the same, not a
+        // code already taken.
+        {kTaxpayers, "Luoghi", QStringLiteral(" Il contribuente non è stato salvato.")},
         {kIntermediaries, "Intermediari", QStringLiteral(" L'intermediario non è stato salvato.")},
         {kIntermediaries, "sqlite_autoindex_Intermediari_1", QStringLiteral(" L'intermediario non è stato salvato.")},
     };
