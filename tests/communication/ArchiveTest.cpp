@@ -489,16 +489,19 @@ TEST_F(ArchiveTest, AHeaderRowTheFileRefusesLeavesTheStoredOneAsItWas)
 TEST_F(ArchiveTest, TwoProgramsClosingTheSameArchiveAtOnceLeaveOneHeaderRow)
 {
     // Another program holds the archive's write lock while it inserts the header row it found
-    // missing; it commits a moment later.
+    // missing; it commits once this program is seen waiting for the lock.
+    const pid_t closing = testsupport::currentThread();
+    std::atomic<bool> over{false};
+    bool waited = false;
     std::promise<void> locked;
-    std::thread other([path = archive.path(), &locked] {
+    std::thread other([&, path = archive.path()] {
         platform::Database db(path);
         EXPECT_TRUE(db.connect());
         EXPECT_TRUE(db.beginImmediate());
         EXPECT_TRUE(db.execute(u"INSERT INTO Record0 (Contrib, IdContrib, Tipo, Periodo, Anno, Intermed, Impegno) "
                                "VALUES ('RSSMRA80A01H501U', 7, 1, 2, '2013', 'Invio telematico diretto', -1)"_s));
         locked.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        waited = testsupport::waitUntilAsleep(closing, over);
         EXPECT_TRUE(db.commit());
     });
     locked.get_future().wait();
@@ -508,7 +511,9 @@ TEST_F(ArchiveTest, TwoProgramsClosingTheSameArchiveAtOnceLeaveOneHeaderRow)
     const bool written = archive.writeHeader(
         GeneralData{3, QString(), u"12345678901234567"_s, 2, u"2013"_s, u"BNCGNN70B02F205X"_s, 2, u"01/04/2013"_s},
         TaxpayerRef{u"RSSMRA80A01H501U"_s, 7});
+    over = true;
     other.join();
+    EXPECT_TRUE(waited) << "this program did not wait for the other";
     ASSERT_TRUE(written) << archive.errorMessage().toStdString();
     EXPECT_EQ(rows(raw, u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, Prot AS c3, Intermed AS c4, Impegno AS c5, "
                         "DataImp AS c6 FROM Record0"_s),
