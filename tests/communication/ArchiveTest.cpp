@@ -8,12 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -26,6 +31,8 @@ using communication::StoredHeader;
 using communication::TaxpayerRef;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 const platform::FileType kArchiveType{u"Archivio di Quorvel"_s, u".arcqv"_s, u"QVdb"_s, u"QVap"_s};
 
@@ -60,6 +67,145 @@ protected:
     Archive archive{folder.file(u"prova.arcqv"_s)};
     // A second connection to the same file, to look at what is stored.
     platform::Database raw;
+};
+
+// Waits until `fd` has something to read; false when it has nothing by `deadline`.
+bool readable(int fd, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+// A creation in a process of its own, repeated until the process is killed (kill -9), as in a
+// program killed while it makes an archive. The process says on a pipe when it is ready and each
+// time a creation is over; it can be stopped (SIGSTOP) to look at the folder while it stands still.
+class CreatingProcess {
+public:
+    CreatingProcess() = default;
+    ~CreatingProcess()
+    {
+        if (m_pid > 0)
+            kill();
+        if (m_said >= 0)
+            ::close(m_said);
+    }
+    CreatingProcess(const CreatingProcess&) = delete;
+    CreatingProcess& operator=(const CreatingProcess&) = delete;
+
+    // Forks; the child runs `creations`, which calls `say` when it is ready and after each
+    // creation, and never returns. False when no process can be made.
+    bool start(const std::function<void(const std::function<void()>& say)>& creations)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        m_pid = ::fork();
+        if (m_pid < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return false;
+        }
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            creations([said = fds[1]] {
+                if (::write(said, "+", 1) != 1)
+                    ::_exit(1);
+            });
+            ::_exit(1);
+        }
+        ::close(fds[1]);
+        m_said = fds[0];
+        return true;
+    }
+
+    // Waits until the process has said it is ready and then that `creations` creations are over;
+    // false when it ends or is not that far by `deadline`.
+    bool waitForCreations(int creations, Clock::time_point deadline)
+    {
+        for (int left = 1 + creations; left > 0;) {
+            if (!readable(m_said, deadline))
+                return false;
+            char said = 0;
+            const ssize_t read = ::read(m_said, &said, 1);
+            if (read == 1)
+                --left;
+            else if (read == 0 || errno != EINTR)
+                return false;
+        }
+        return true;
+    }
+
+    // Stops the process and waits until it stands still.
+    bool stop()
+    {
+        int status = 0;
+        return ::kill(m_pid, SIGSTOP) == 0 && ::waitpid(m_pid, &status, WUNTRACED) == m_pid && WIFSTOPPED(status);
+    }
+    void resume() { ::kill(m_pid, SIGCONT); }
+
+    // Kills the process; its status as waitpid tells it.
+    int kill()
+    {
+        int status = 0;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &status, 0);
+        m_pid = 0;
+        return status;
+    }
+
+private:
+    pid_t m_pid = 0;
+    int m_said = -1;
+};
+
+// The changes in a folder as the system tells them as they happen (inotify): a file made, written
+// to, renamed or removed there.
+class FolderChanges {
+public:
+    explicit FolderChanges(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_watching = m_fd >= 0
+            && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                   IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE)
+                >= 0;
+    }
+    ~FolderChanges()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderChanges(const FolderChanges&) = delete;
+    FolderChanges& operator=(const FolderChanges&) = delete;
+
+    bool watching() const { return m_watching; }
+
+    // Waits for the next change and takes all those told so far; false when none comes by `deadline`.
+    bool wait(Clock::time_point deadline)
+    {
+        for (;;) {
+            if (!readable(m_fd, deadline))
+                return false;
+            alignas(inotify_event) char events[4096];
+            bool any = false;
+            while (::read(m_fd, events, sizeof events) > 0)
+                any = true;
+            if (any)
+                return true;
+        }
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
 };
 
 // A new archive is made whole, with its header row and places, or not at all.
@@ -188,27 +334,55 @@ TEST_F(NewArchiveTest, WhatACreationKilledAnywhereLeftIsClearedByTheNextOne)
     const auto beside = [this] {
         return QDir(folder.path()).entryList({u"*ucciso*"_s}, QDir::Files | QDir::Hidden | QDir::System);
     };
+    // The steps of a creation that the folder shows, in their order: 1, the building file is there,
+    // empty (the build opens it and takes its lock); 2, its journal is beside it (the tables, the
+    // header row and the places are being written); 3, it holds pages (the commit writes them, or
+    // it is over and the file is about to take its name).
+    const auto atStep = [&path](int step) {
+        const QStringList building = platform::hiddenFilesBeside(path);
+        if (building.isEmpty())
+            return false;
+        const bool journal = QFileInfo::exists(building.first() + u"-journal"_s);
+        const bool pages = QFileInfo(building.first()).size() > 0;
+        return step == 1 ? !journal && !pages : step == 2 ? journal && !pages : pages;
+    };
+    // Well within the test's own time limit.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(45);
     int leftOver = 0;
     for (int round = 0; round < 20; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Creations of the name one after another until killed, on a registry connection of
-            // the process's own.
+        FolderChanges changes(folder.path());
+        ASSERT_TRUE(changes.watching());
+        CreatingProcess child;
+        ASSERT_TRUE(child.start([&](const std::function<void()>& say) {
+            // Creations of the name one after another, on a registry connection of the process's own.
             platform::Database registry(contrib.databaseFile());
             if (!registry.connect())
-                ::_exit(1);
+                return;
             for (;;) {
+                say();
                 Archive archive(path);
                 archive.create(kArchiveType, taxpayer, data, {{roma, true}, {milano, false}}, registry);
                 archive.close();
                 QFile::remove(path);
             }
+        }));
+        // The moment varies from round to round: once none, one or two creations are over, at
+        // once (wherever the next one is by then) or at one of the steps of a creation.
+        const int creations = round % 3;
+        const int step = round % 4;
+        ASSERT_TRUE(child.waitForCreations(creations, deadline)) << round;
+        if (step > 0) {
+            // Each change the process makes in the folder stops it, until it stands still at the
+            // step: the kill falls there, in the middle of the creation.
+            for (;;) {
+                ASSERT_TRUE(changes.wait(deadline)) << round << ": step " << step << " not seen in time";
+                ASSERT_TRUE(child.stop()) << round;
+                if (atStep(step))
+                    break;
+                child.resume();
+            }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(300 + 500 * round));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        const int status = child.kill();
         ASSERT_TRUE(WIFSIGNALED(status)) << "the creations ran until killed";
         QFile::remove(path);  // one that was complete
         if (!beside().isEmpty())
@@ -315,16 +489,19 @@ TEST_F(ArchiveTest, AHeaderRowTheFileRefusesLeavesTheStoredOneAsItWas)
 TEST_F(ArchiveTest, TwoProgramsClosingTheSameArchiveAtOnceLeaveOneHeaderRow)
 {
     // Another program holds the archive's write lock while it inserts the header row it found
-    // missing; it commits a moment later.
+    // missing; it commits once this program is seen waiting for the lock.
+    const pid_t closing = testsupport::currentThread();
+    std::atomic<bool> over{false};
+    bool waited = false;
     std::promise<void> locked;
-    std::thread other([path = archive.path(), &locked] {
+    std::thread other([&, path = archive.path()] {
         platform::Database db(path);
         EXPECT_TRUE(db.connect());
         EXPECT_TRUE(db.beginImmediate());
         EXPECT_TRUE(db.execute(u"INSERT INTO Record0 (Contrib, IdContrib, Tipo, Periodo, Anno, Intermed, Impegno) "
                                "VALUES ('RSSMRA80A01H501U', 7, 1, 2, '2013', 'Invio telematico diretto', -1)"_s));
         locked.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        waited = testsupport::waitUntilAsleep(closing, over);
         EXPECT_TRUE(db.commit());
     });
     locked.get_future().wait();
@@ -334,7 +511,9 @@ TEST_F(ArchiveTest, TwoProgramsClosingTheSameArchiveAtOnceLeaveOneHeaderRow)
     const bool written = archive.writeHeader(
         GeneralData{3, QString(), u"12345678901234567"_s, 2, u"2013"_s, u"BNCGNN70B02F205X"_s, 2, u"01/04/2013"_s},
         TaxpayerRef{u"RSSMRA80A01H501U"_s, 7});
+    over = true;
     other.join();
+    EXPECT_TRUE(waited) << "this program did not wait for the other";
     ASSERT_TRUE(written) << archive.errorMessage().toStdString();
     EXPECT_EQ(rows(raw, u"SELECT Contrib AS c0, IdContrib AS c1, Tipo AS c2, Prot AS c3, Intermed AS c4, Impegno AS c5, "
                         "DataImp AS c6 FROM Record0"_s),

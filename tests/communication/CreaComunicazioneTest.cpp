@@ -71,8 +71,13 @@ void pick(PopupMenu* popup, int row)
     QTest::mouseClick(popup, Qt::LeftButton);
     QAbstractItemView* view = popup->view();
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 1000)) << "the popup opens";
-    // The popup takes no release until a double click would be over (it would be the opening one).
+    // The popup takes no release until a double click would be over (it would be the opening one):
+    // until a timer of its own, started by the opening press, has gone off. No event outside it
+    // tells when: the wait lets that time pass, a lower bound that a busy machine only draws out,
+    // and then lets the timer be handled, which the wait itself may not have done if it ended on a
+    // sleep drawn out past its time.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QCoreApplication::processEvents();
     const QRect cell = view->visualRect(view->model()->index(row, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 1000)) << "the popup closes";

@@ -436,8 +436,10 @@ TEST_F(EditorDaysTest, AnyKeyInAnAmountCellClearsTheAsMarkButTabDoesNot)
             EXPECT_EQ(grid->activeCell()->text(), c.text) << "key " << c.key;
         }
         EXPECT_TRUE(grid->cellCheck(row + 1, kAS)) << "key " << c.key << " reached the next row";
-        // Return stores the edit a moment later.
-        QTest::qWait(0);
+        // Return stores the edit a moment later, when the cell closes.
+        if (c.key == Qt::Key_Return) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->activeCell() == nullptr; }, 1000)) << "the edit stays open";
+        }
         ++row;
     }
     closeEditor(editor, true);

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <limits>
@@ -300,36 +300,51 @@ TEST_F(DatabaseTest, ACommitWaitsForAReaderThatFinishesSoon)
     ASSERT_TRUE(reader.select(QStringLiteral("SELECT count(*) FROM T")));
     ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code, Name) VALUES ('A', 'waited')")));
 
-    std::thread finish([&reader] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The reader ends its read once the commit is seen waiting for it.
+    const pid_t committing = testsupport::currentThread();
+    std::atomic<bool> over{false};
+    bool waited = false;
+    std::thread finish([&] {
+        waited = testsupport::waitUntilAsleep(committing, over);
         reader.rollback();
     });
     const bool committedOk = db.commit();
+    over = true;
     finish.join();
+    EXPECT_TRUE(waited) << "the commit did not wait for the reader";
     EXPECT_TRUE(committedOk) << db.errorMessage().toStdString();
     EXPECT_EQ(committed(), QStringList{QStringLiteral("A|waited")});
 }
 
 TEST_F(DatabaseTest, AGroupBegunImmediatelyReadsOnlyOnceAnotherWriterIsDone)
 {
-    // Another connection is writing: it holds the write lock with a row not committed yet.
+    // Another connection is writing: it holds the write lock with a row not committed yet. It
+    // commits once the group is seen waiting for the lock.
+    const pid_t beginning = testsupport::currentThread();
+    std::atomic<bool> over{false};
+    bool waited = false;
     std::promise<void> locked;
-    std::thread writer([path = db.databaseFile(), &locked] {
+    std::promise<void> read;
+    std::thread writer([&, path = db.databaseFile()] {
         Database other(path);
         EXPECT_TRUE(other.connect());
         EXPECT_TRUE(other.beginImmediate()) << other.errorMessage().toStdString();
         EXPECT_TRUE(other.execute(QStringLiteral("INSERT INTO T (Code, Name) VALUES ('A', 'other')")));
         locked.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        read.get_future().wait();
+        waited = testsupport::waitUntilAsleep(beginning, over);
         EXPECT_TRUE(other.commit());
     });
     locked.get_future().wait();
 
     // A plain read does not wait: it sees the table as if nobody were writing.
     EXPECT_EQ(countRows(db), 0);
+    read.set_value();
     // Begun immediately, the group waits for the lock and then reads what the other wrote.
     const bool begun = db.beginImmediate();
+    over = true;
     writer.join();
+    EXPECT_TRUE(waited) << "the group did not wait for the other writer";
     ASSERT_TRUE(begun) << db.errorMessage().toStdString();
     EXPECT_EQ(countRows(db), 1);
     ASSERT_TRUE(db.execute(QStringLiteral("UPDATE T SET Name = 'mine' WHERE Code = 'A'")));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <ostream>
 
 #include <sys/types.h>
@@ -41,5 +42,14 @@ public:
 private:
     mode_t m_before;
 };
+
+// The calling thread, as the system numbers it (for waitUntilAsleep).
+pid_t currentThread();
+
+// Waits until the thread `thread` of this process is seen asleep in a timed wait, or until
+// `over`; true when it was seen asleep. SQLite waits for another connection's lock so: its busy
+// handler sleeps between tries. A thread seen asleep within a call that sleeps for nothing else
+// is waiting for a lock there. Its state is read from the system (/proc), between yields.
+bool waitUntilAsleep(pid_t thread, const std::atomic<bool>& over);
 
 } // namespace testsupport
