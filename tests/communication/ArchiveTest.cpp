@@ -397,6 +397,25 @@ TEST_F(NewArchiveTest, WhatACreationKilledAnywhereLeftIsClearedByTheNextOne)
     EXPECT_GT(leftOver, 0) << "some kills fell in the middle of a creation";
 }
 
+// The places' marks come from the registry: one whose places cannot be read makes no archive, and
+// the failure is the registry's, told as such, not the archive's.
+TEST_F(NewArchiveTest, IsNotMadeFromARegistryWhosePlacesCannotBeRead)
+{
+    testsupport::damageRootPage(contrib.databaseFile(), u"Luoghi"_s);
+    Archive archive(archivePath());
+    EXPECT_FALSE(make(archive));
+    EXPECT_EQ(archive.registryFailure(),
+              u"L'archivio dei contribuenti «"_s + QFileInfo(contrib.databaseFile()).fileName()
+                  + u"» è danneggiato o non è quello scritto da Quorvel: SQLite non riesce a leggerlo («database disk "
+                    "image is malformed»). Rimettere al suo posto, accanto al programma, una copia integra del file."_s);
+    EXPECT_EQ(QDir(folder.path()).entryList({u"*prova*"_s}, QDir::Files | QDir::Hidden), QStringList());
+
+    // A failure of the archive itself is not the registry's.
+    Archive existing(contrib.databaseFile());
+    EXPECT_FALSE(existing.create(kArchiveType, taxpayer, data, {}, contrib));
+    EXPECT_TRUE(existing.registryFailure().isEmpty());
+}
+
 TEST_F(ArchiveTest, AFileThatCannotBeMadeOrIsNoArchiveIsRefusedWithItsReason)
 {
     const TaxpayerRef taxpayer{u"RSSMRA80A01H501U"_s, 1};
