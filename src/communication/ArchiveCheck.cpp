@@ -228,14 +228,24 @@ QString notARegularFile(const FileFault& fault)
     return u"Non si riesce a leggere %1: al suo posto c'è %2, non un file."_s.arg(lowerFirst(subject(fault)), what);
 }
 
+// A file by the name of the journal that SQLite did not write, beside the file it would roll back.
+QString notAJournal(const FileFault& fault)
+{
+    return u"Accanto a «%1» c'è «%2», che non è un giornale di SQLite: SQLite lo prenderebbe per il giornale di un "
+           "salvataggio interrotto di «%1» e lo cancellerebbe, o con esso riporterebbe indietro «%1». Spostare o "
+           "rinominare «%2»."_s.arg(QFileInfo(fault.path).fileName(), QFileInfo(fault.beside).fileName());
+}
+
 } // namespace
 
 FileFault openFault(const platform::Database& db, FileRole role)
 {
     if (const auto& refusal = db.refusal()) {
-        const bool empty = refusal->kind == platform::FileKind::Regular;
-        FileFault fault = faultOf(empty ? FileFault::Kind::Empty : FileFault::Kind::NotARegularFile, role,
-                                  db.databaseFile());
+        const bool regular = refusal->kind == platform::FileKind::Regular;
+        FileFault fault = faultOf(refusal->notAJournal ? FileFault::Kind::NotAJournal
+                                  : regular            ? FileFault::Kind::Empty
+                                                       : FileFault::Kind::NotARegularFile,
+                                  role, db.databaseFile());
         if (refusal->path != db.databaseFile())
             fault.beside = refusal->path;
         fault.fileKind = refusal->kind;
@@ -383,6 +393,8 @@ QString faultMessage(const FileFault& fault)
             lowerFirst(file), fault.message, QString::number(fault.code));
     case FileFault::Kind::NotARegularFile:
         return notARegularFile(fault);
+    case FileFault::Kind::NotAJournal:
+        return notAJournal(fault);
     case FileFault::Kind::Empty:
         return notOurs(fault, u"è vuoto (0 byte)"_s);
     case FileFault::Kind::Unreadable:

@@ -40,6 +40,9 @@ struct FileFault {
         CannotOpen,        // the database cannot be opened or read: its `code` and `message`
         NotARegularFile,   // the name leads to `fileKind`, not to a regular file; or `beside`,
                            // where SQLite looks for the file's journal, log or shared memory, does
+        NotAJournal,       // `beside`, where SQLite looks for the file's journal, is a file that
+                           // SQLite did not write: it would take it for the journal of a save cut
+                           // short, and delete it or roll the file back with it
         Empty,             // the file has no byte at all
         Unreadable,        // SQLite finds the file damaged or no database at all: its `code` and
                            // `message`
@@ -114,7 +117,8 @@ std::optional<PlaceCopies> readPlaceCopies(platform::Database& archive);
 
 // Opens the archive named by `archive.databaseFile()` for reading only (nothing is written to it,
 // or beside it, see Database::connectReadOnly) and checks, in this order, that it is a regular
-// file that is not empty and can be opened; that it has the tables and columns the program reads,
+// file, with no file beside it by its journal's name that SQLite did not write, that is not empty
+// and can be opened; that it has the tables and columns the program reads,
 // each a table, its integer columns not declared for texts; that it is not shorter than its
 // header declares; when `wholeFile` asks for it, that SQLite's quick integrity check finds it
 // whole; that its header table holds at most one row, whose integer columns hold integers within

@@ -23,6 +23,30 @@ namespace {
 // How long a connection waits for another connection's lock on the file to go.
 constexpr int kBusyTimeoutMs = 2000;
 
+const QString kJournalSuffix = QStringLiteral("-journal");
+
+// Whether the regular file at `path` (not a link) is empty or begins as SQLite begins a rollback
+// journal: its magic number, or the zeros it writes there until the journal is first synced.
+bool isEmptyOrJournal(const QByteArray& path)
+{
+    // Without waiting: what took the name meanwhile may be a pipe.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    static const unsigned char kZeros[8] = {};
+    unsigned char head[8];
+    struct stat st;
+    bool journal = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        journal = st.st_size == 0
+            || (::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head)
+                && (std::memcmp(head, kMagic, sizeof head) == 0 || std::memcmp(head, kZeros, sizeof head) == 0));
+    }
+    ::close(fd);
+    return journal;
+}
+
 QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
 QVariant columnValue(sqlite3_stmt* stmt, int i)
@@ -446,6 +470,20 @@ bool Database::refuseWhatIsNoRegularFile()
     return false;
 }
 
+bool Database::refuseWhatIsNoJournal()
+{
+    // SQLite takes any file by the journal's name for the journal of a change cut short: it
+    // would roll the database back with it, or, finding no journal in it, delete it. As with what
+    // is no regular file, the look comes just before SQLite's open: a file put there in between is
+    // the one thing it does not see.
+    const QString journal = m_path + kJournalSuffix;
+    if (fileKind(journal) != FileKind::Regular || isEmptyOrJournal(QFile::encodeName(journal)))
+        return false;
+    m_refusal = FileRefusal{journal, FileKind::Regular, true};
+    setError(SQLITE_CANTOPEN, QStringLiteral("Not an SQLite journal: ") + journal);
+    return true;
+}
+
 bool Database::open(int flags)
 {
     // Before SQLite's first use in the program: by default it counts every allocation of every
@@ -457,7 +495,7 @@ bool Database::open(int flags)
     clearError();
     m_refusal.reset();
     if (!(flags & SQLITE_OPEN_MEMORY)) {
-        if (refuseWhatIsNoRegularFile())
+        if (refuseWhatIsNoRegularFile() || refuseWhatIsNoJournal())
             return false;
         // SQLite takes an empty file for a new database: reading it would remove a log beside it.
         if ((flags & SQLITE_OPEN_READONLY) && QFileInfo(m_path).size() == 0) {
@@ -1012,8 +1050,6 @@ std::unique_ptr<RecordSet> PreparedQuery::select(const SqlValues& values)
 
 namespace {
 
-const QString kJournalSuffix = QStringLiteral("-journal");
-
 // Whether `path` names a regular file itself, not through a symbolic link.
 bool isRegularFile(const QByteArray& path)
 {
@@ -1026,28 +1062,6 @@ bool nameTaken(const QByteArray& path)
 {
     struct stat st;
     return ::lstat(path.constData(), &st) == 0;
-}
-
-// Whether the regular file at `path` (not a link) is empty or begins as SQLite begins a rollback
-// journal: its magic number, or the zeros it writes there until the journal is first synced.
-bool isEmptyOrJournal(const QByteArray& path)
-{
-    // Without waiting: what took the name meanwhile may be a pipe.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-    static const unsigned char kZeros[8] = {};
-    unsigned char head[8];
-    struct stat st;
-    bool journal = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        journal = st.st_size == 0
-            || (::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head)
-                && (std::memcmp(head, kMagic, sizeof head) == 0 || std::memcmp(head, kZeros, sizeof head) == 0));
-    }
-    ::close(fd);
-    return journal;
 }
 
 // Whether the file SQLite has open as `file` is empty or an SQLite database.

@@ -153,7 +153,10 @@ public:
     // is a failed open with the library's error code and message. SQLite never opens what is not
     // a regular file: a folder, a pipe (opening one waits for a writer for ever), a socket or a
     // device, in the file's place or in the place of its journal, log or shared memory beside
-    // it, is a failed open that `refusal` tells.
+    // it, is a failed open that `refusal` tells. So is a file by the journal's name that SQLite
+    // did not write (a user's text, say): SQLite would take it for the journal of a change cut
+    // short and delete it, or roll the database back with it. A journal SQLite wrote is rolled
+    // back as ever.
     bool connect();
     // The same for reading only: nothing is ever written to the file, or to a file beside it, not
     // even by SQLite itself (a read-write connection folds the changes a write-ahead log holds
@@ -198,10 +201,12 @@ public:
     bool changeLeftUnfinished() const;
 
     // A file refused before SQLite opened it: the file (`path`, the database's or one beside it)
-    // is not a regular file but `kind`, or (`kind` Regular) it is empty.
+    // is not a regular file but `kind`; or (`kind` Regular) it is empty, or, when `notAJournal`,
+    // it has the name of the database's journal and is not one SQLite wrote.
     struct FileRefusal {
         QString path;
         FileKind kind = FileKind::Regular;
+        bool notAJournal = false;
     };
     // The refusal of the last open, when that is why it failed.
     const std::optional<FileRefusal>& refusal() const { return m_refusal; }
@@ -229,6 +234,10 @@ private:
     // Refuses, before SQLite opens anything, a file in the place of the database or of its
     // journal, log or shared memory that is not a regular file.
     bool refuseWhatIsNoRegularFile();
+    // Refuses, before SQLite opens anything, a file by the name of the database's journal that is
+    // neither empty nor begins as SQLite begins a rollback journal; one that cannot be read, or is
+    // reached through a symbolic link, cannot be told for one, and is refused too.
+    bool refuseWhatIsNoJournal();
     sqlite3_stmt* prepare(const QString& sql, const SqlValues& values);
     bool beginIfNeeded(const QString& sql);
     bool endTransaction(const char* statement);

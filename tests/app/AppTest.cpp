@@ -9,8 +9,10 @@
 #include "platform/Frame.h"
 #include "registries/Contribuenti.h"
 #include "registries/Intermediari.h"
+#include "registries/RegistrySchema.h"
 
 #include "support/AppFixture.h"
+#include "support/DatabaseRows.h"
 #include "support/Input.h"
 #include "support/Menus.h"
 
@@ -31,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <map>
 
 using testsupport::AppFixture;
 
@@ -202,6 +206,82 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"IntermediariNotCreatable", "Intermediari.rsd", Broken::Uncreatable,
                 "Database Error\n\nThere was an error when creating the database.", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A taxpayer registry holding one taxpayer, RSSMRA80A01H501U.
+void putRegistry(const QString& registry)
+{
+    testsupport::makeDatabase(registry, RegistrySchema::taxpayerTables()
+                                            + QStringList{QStringLiteral("INSERT INTO Contribuenti (CodFisc) VALUES "
+                                                                         "('RSSMRA80A01H501U')")});
+}
+
+// The taxpayers the program's open registry holds.
+QStringList taxpayers()
+{
+    return testsupport::rows(*App::instance().dbContrib, QStringLiteral("SELECT CodFisc AS c0 FROM Contribuenti"));
+}
+
+// SQLite takes any file by a registry's journal's name for the journal of a change cut short: one
+// it did not write, a user's text, it would delete, or roll the registry back with it. At start
+// the registry is refused by that name and the program ends, as for any registry it cannot open;
+// the registry and the file keep every byte. An empty one, or one beginning with zeros, is no
+// journal to SQLite, and the program starts with the registry as it is.
+class RegistryJournalTest : public AppFixture, public ::testing::WithParamInterface<testsupport::JournalLookalike> {};
+
+TEST_P(RegistryJournalTest, AFileByTheJournalsNameThatSQLiteDidNotWriteEndsTheProgramAndIsKept)
+{
+    const testsupport::JournalLookalike& lookalike = GetParam();
+    const QString registry = programFile(QStringLiteral("Contribuenti.rsd"));
+    putRegistry(registry);
+    ASSERT_TRUE(testsupport::writeBytes(registry + QStringLiteral("-journal"), lookalike.bytes));
+    const std::map<QString, QByteArray> before = testsupport::regularFilesIn(binFolder());
+
+    startProgram();
+
+    if (lookalike.refused) {
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{QStringLiteral("Accanto a «Contribuenti.rsd» c'è «Contribuenti.rsd-journal», che non "
+                                             "è un giornale di SQLite: SQLite lo prenderebbe per il giornale di un "
+                                             "salvataggio interrotto di «Contribuenti.rsd» e lo cancellerebbe, o con "
+                                             "esso riporterebbe indietro «Contribuenti.rsd». Spostare o rinominare "
+                                             "«Contribuenti.rsd-journal».")});
+        EXPECT_TRUE(platform::Frame::instance()->quitRequested());
+        EXPECT_FALSE(App::instance().dbContrib->isOpen());
+        EXPECT_FALSE(App::instance().dbInterm) << "never made after a failed taxpayer registry";
+        EXPECT_TRUE(testsupport::regularFilesIn(binFolder()) == before)
+            << "neither the registry nor its journal changes, and nothing is made beside them";
+    } else {
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(platform::Frame::instance()->quitRequested());
+        ASSERT_TRUE(App::instance().dbContrib->isOpen());
+        EXPECT_EQ(taxpayers(), QStringList{QStringLiteral("RSSMRA80A01H501U")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookalikes, RegistryJournalTest, ::testing::ValuesIn(testsupport::journalLookalikes()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A change to the registry cut short, its journal beside it: at start SQLite takes the registry
+// back to its last complete change, as it always has.
+TEST_F(StartupTest, ARegistrysChangeCutShortIsTakenBackAtStart)
+{
+    const QString whole = folder.file(QStringLiteral("intero.rsd"));
+    putRegistry(whole);
+    const QString registry = programFile(QStringLiteral("Contribuenti.rsd"));
+    testsupport::copyWithUnfinishedChange(
+        whole, registry,
+        QStringLiteral("INSERT INTO Contribuenti (CodFisc, Cognome) WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL "
+                       "SELECT i + 1 FROM r LIMIT 200) SELECT 'C' || i, printf('%.1000c', 'x') FROM r"));
+    ASSERT_TRUE(QFile::exists(registry + QStringLiteral("-journal")));
+
+    startProgram();
+
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(platform::Frame::instance()->quitRequested());
+    ASSERT_TRUE(App::instance().dbContrib->isOpen());
+    EXPECT_EQ(taxpayers(), QStringList{QStringLiteral("RSSMRA80A01H501U")});
+    EXPECT_FALSE(QFile::exists(registry + QStringLiteral("-journal")));
+}
 
 using MenuBarTest = AppFixture;
 

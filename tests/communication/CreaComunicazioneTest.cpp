@@ -13,6 +13,7 @@
 
 #include "support/AppFixture.h"
 #include "support/DatabaseRows.h"
+#include "support/Input.h"
 #include "support/Menus.h"
 
 #include <QAbstractItemView>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -702,6 +704,75 @@ TEST_F(ExistingFileTest, WhatIsNoRegularFileIsRefusedAtOnceByNameAndTheWindowSta
     EXPECT_EQ(platform::fileKind(fifo), platform::FileKind::Pipe);
     EXPECT_TRUE(QFileInfo(sub).isDir());
     EXPECT_EQ(bytesOf(journalPipe), archiveBefore);
+}
+
+// SQLite takes any file by the archive's journal's name for the journal of a save cut short: one
+// it did not write, a user's text, it would delete, or roll the archive back with it. Chosen in
+// "Nuova", this communication's own archive is refused by that name, the archive and the file keep
+// every byte, and the window stays for another choice. An empty one, or one beginning with zeros,
+// is no journal to SQLite: the editor opens on the archive. A journal SQLite wrote takes the
+// archive back to its last complete save, as "Apri..." does, and the editor opens on it.
+TEST_F(ExistingFileTest, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedByNameAndKept)
+{
+    addThreeTaxpayers();
+    const auto choose = [this](const QString& path) {
+        CreaComunicazione* w = openWindow<CreaComunicazione>();
+        if (!w)
+            w = chooseNuova();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return false;
+        dialogs.messages.clear();
+        dialogs.answerFile(path);
+        press(w->PushButton2);  // Verdi, January 2013
+        return w->isClosed();
+    };
+    const auto editorOn = [this](const QString& path) {
+        Comunicazione* editor = openWindow<Comunicazione>();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(App::instance().Archiviocorrente, path);
+        return editor && testsupport::clickCloseBox(editor);
+    };
+    for (const testsupport::JournalLookalike& lookalike : testsupport::journalLookalikes()) {
+        SCOPED_TRACE(lookalike.name);
+        const QString name = QString::fromLatin1(lookalike.name) + u".arcqv"_s;
+        const QString path = folder.file(name);
+        writeArchive(path, kVerdi, 0, u"2013"_s, {verdiPlaces.front()});
+        ASSERT_TRUE(testsupport::writeBytes(path + u"-journal"_s, lookalike.bytes));
+        const std::map<QString, QByteArray> before = testsupport::regularFilesIn(folder.path());
+
+        const bool closed = choose(path);
+
+        if (lookalike.refused) {
+            EXPECT_EQ(dialogs.messages,
+                      QStringList{u"Accanto a «%1» c'è «%1-journal», che non è un giornale di SQLite: SQLite lo "
+                                  "prenderebbe per il giornale di un salvataggio interrotto di «%1» e lo "
+                                  "cancellerebbe, o con esso riporterebbe indietro «%1». Spostare o rinominare "
+                                  "«%1-journal». Il file non viene né aperto né sovrascritto: scegliere un altro "
+                                  "file."_s.arg(name)});
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(openWindow<Comunicazione>(), nullptr);
+            EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == before)
+                << "neither the archive nor its journal changes";
+        } else {
+            EXPECT_TRUE(closed);
+            EXPECT_TRUE(editorOn(path));
+        }
+    }
+
+    // A save cut short: many pages of days of no place half written, the journal beside them.
+    const QString whole = folder.file(u"intero.arcqv"_s);
+    writeArchive(whole, kVerdi, 0, u"2013"_s, {verdiPlaces.front()});
+    const QString unfinished = folder.file(u"interrotto.arcqv"_s);
+    testsupport::copyWithUnfinishedChange(
+        whole, unfinished,
+        u"INSERT INTO Dettaglio (idLuogo, ImpRP) WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+        "LIMIT 200) SELECT 0, printf('%.1000c', '1') FROM r"_s);
+    ASSERT_TRUE(QFile::exists(unfinished + u"-journal"_s));
+    EXPECT_TRUE(choose(unfinished));
+    EXPECT_TRUE(editorOn(unfinished));
+    EXPECT_FALSE(QFile::exists(unfinished + u"-journal"_s));
+    EXPECT_EQ(testsupport::fileRows(unfinished, u"SELECT count(*) AS c0 FROM Dettaglio"_s), QStringList{u"1"_s});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -154,6 +154,41 @@ TEST_P(ChosenFileTest, OnlyThisCommunicationsOwnArchiveOrANewFileIsUsedAndNothin
     EXPECT_EQ(bytesOf(path), before) << "the chosen file is only read";
 }
 
+class ChosenFileBesideAJournalTest : public ChosenFileTest {};
+
+// This communication's own archive, with a file by its journal's name beside it that SQLite did
+// not write: SQLite would take it for the journal of a save cut short, and delete it or roll the
+// archive back with it. The archive is refused by that name, and both keep every byte. An empty
+// one, or one beginning with zeros, is no journal to SQLite: the archive is this communication's.
+TEST_F(ChosenFileBesideAJournalTest, IsRefusedByTheJournalsNameUnlessSQLiteWouldTakeItForNoJournal)
+{
+    put(Content::SameArchive);
+    const QString journal = path + u"-journal"_s;
+    for (const testsupport::JournalLookalike& lookalike : testsupport::journalLookalikes()) {
+        SCOPED_TRACE(lookalike.name);
+        ASSERT_TRUE(testsupport::writeBytes(journal, lookalike.bytes));
+        const QByteArray before = bytesOf(path);
+
+        const auto verdict = communication::judgeChosenFile(path, u"RSSMRA80A01H501U"_s, 2, 2013, contrib);
+
+        if (lookalike.refused) {
+            EXPECT_EQ(verdict.kind, ChosenFile::NotAnArchive);
+            EXPECT_EQ(verdict.refusal,
+                      u"Accanto a «scelto.arcqv» c'è «scelto.arcqv-journal», che non è un giornale di SQLite: SQLite "
+                      "lo prenderebbe per il giornale di un salvataggio interrotto di «scelto.arcqv» e lo "
+                      "cancellerebbe, o con esso riporterebbe indietro «scelto.arcqv». Spostare o rinominare "
+                      "«scelto.arcqv-journal». Il file non viene né aperto né sovrascritto: scegliere un altro "
+                      "file."_s);
+        } else {
+            EXPECT_EQ(verdict.kind, ChosenFile::SameCommunication);
+            EXPECT_TRUE(verdict.usable());
+        }
+        EXPECT_TRUE(verdict.question.isEmpty());
+        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(bytesOf(journal), lookalike.bytes);
+    }
+}
+
 // A registry that cannot be read does not say whose the places are: not taken for no places.
 const char* const kRegistryDamaged =
     " è un archivio di comunicazione che non contiene ancora i dati generali e non viene né aperto né sovrascritto, "

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -774,6 +775,47 @@ TEST_F(EsportaTest, ATelematicFileThatIsTheArchiveItselfIsRefusedAndTheArchiveKe
     EXPECT_EQ(dialogs.messages.value(1), kCreated);
     EXPECT_TRUE(sameRecords(contentOf(output(u"marzo.grd00"_s)), februaryRecords()));
     EXPECT_EQ(contentOf(archive), stored);
+}
+
+// SQLite would take a file by the archive's journal's name that it did not write for the journal
+// of a save cut short, and delete it: the export is refused by that name, and the archive and the
+// file keep every byte. An empty one, or one beginning with zeros, is no journal to SQLite: the
+// archive exports.
+TEST_F(EsportaTest, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedByNameAndKept)
+{
+    const QString archive = februaryArchive();
+    QPointer<Esporta> e;
+    for (const testsupport::JournalLookalike& lookalike : testsupport::journalLookalikes()) {
+        SCOPED_TRACE(lookalike.name);
+        ASSERT_TRUE(writeFile(archive + u"-journal"_s, lookalike.bytes));
+        QFile::remove(output());
+        const std::map<QString, QByteArray> beside = testsupport::regularFilesIn(folder.path());
+        // A refusal leaves the window open with both files chosen, ready to try again.
+        if (!isOpen(e))
+            e = readyToExport(archive, output());
+        ASSERT_TRUE(e);
+        dialogs.messages.clear();
+
+        click(e->pbEsporta);
+
+        if (lookalike.refused) {
+            EXPECT_EQ(dialogs.messages,
+                      QStringList{u"Accanto a «febbraio.arcqv» c'è «febbraio.arcqv-journal», che non è un giornale di "
+                                  "SQLite: SQLite lo prenderebbe per il giornale di un salvataggio interrotto di "
+                                  "«febbraio.arcqv» e lo cancellerebbe, o con esso riporterebbe indietro "
+                                  "«febbraio.arcqv». Spostare o rinominare «febbraio.arcqv-journal».\n\nIl file "
+                                  "telematico non è stato creato."_s});
+            EXPECT_TRUE(isOpen(e));
+            EXPECT_EQ(filesIn(folder.file(u"uscita"_s)), QStringList{});
+        } else {
+            EXPECT_EQ(dialogs.messages, QStringList{kCreated});
+            EXPECT_FALSE(isOpen(e));
+            EXPECT_TRUE(sameRecords(contentOf(output()), februaryRecords()));
+        }
+        EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == beside)
+            << "neither the archive nor its journal changes";
+        EXPECT_FALSE(platform::Frame::instance()->quitRequested());
+    }
 }
 
 TEST_F(EsportaTest, OnceTheCauseOfARefusalIsMendedTheSameChoicesExport)

@@ -1220,6 +1220,40 @@ TEST_F(exportToAFile, AnArchiveWithAChangeCutShortIsLeftAsItWas)
     EXPECT_FALSE(QFile::exists(target));
 }
 
+// SQLite would take a file by the archive's journal's name that it did not write for the journal
+// of a save cut short, and delete it: the export refuses the archive by that name, and every
+// file beside it keeps its bytes. An empty one, or one beginning with zeros, is no journal to
+// SQLite: the archive exports.
+TEST_F(exportToAFile, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedByNameAndKept)
+{
+    addTwoPlaces();
+    addHeader();
+    db.archive().close();
+    const QString folder = QFileInfo(archivePath()).path();
+    for (const testsupport::JournalLookalike& lookalike : testsupport::journalLookalikes()) {
+        SCOPED_TRACE(lookalike.name);
+        ASSERT_TRUE(writeFile(archivePath() + u"-journal"_s, lookalike.bytes));
+        QFile::remove(target);
+        const std::map<QString, QByteArray> beside = testsupport::regularFilesIn(folder);
+
+        const ExportResult result = exportToFile(target);
+
+        if (lookalike.refused) {
+            EXPECT_EQ(result.outcome, Outcome::Refused);
+            EXPECT_EQ(result.message,
+                      u"Accanto a «prova.arcqv» c'è «prova.arcqv-journal», che non è un giornale di SQLite: SQLite lo "
+                      "prenderebbe per il giornale di un salvataggio interrotto di «prova.arcqv» e lo cancellerebbe, "
+                      "o con esso riporterebbe indietro «prova.arcqv». Spostare o rinominare "
+                      "«prova.arcqv-journal».\n\nIl file telematico non è stato creato."_s);
+            EXPECT_EQ(filesIn(output.path()), QStringList{});
+        } else {
+            ASSERT_EQ(result.outcome, Outcome::Written) << result.message.toStdString();
+            EXPECT_TRUE(sameRecords(contentOf(target), twoPlacesFile()));
+        }
+        EXPECT_TRUE(testsupport::regularFilesIn(folder) == beside) << "neither the archive nor its journal changes";
+    }
+}
+
 TEST_F(exportDriver, ADayStoredWithATimeOfDayIsWrittenAsItsDay)
 {
     addTwoPlaces();

@@ -961,6 +961,61 @@ TEST(DatabaseOpen, NothingButARegularFileIsOpenedAndAnEmptyOneIsNotRead)
     EXPECT_FALSE(reader.refusal());
 }
 
+// SQLite takes any file by the name of a database's journal for the journal of a change cut
+// short: finding no journal in it, it deletes it; finding one, it rolls the database back with it.
+// A file that neither is empty nor begins as SQLite's journal is refused by name before SQLite
+// opens anything, for reading or writing, and it and the database keep every byte.
+TEST(DatabaseOpen, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedAndKept)
+{
+    testsupport::TempFolder folder;
+    for (const testsupport::JournalLookalike& lookalike : testsupport::journalLookalikes()) {
+        SCOPED_TRACE(lookalike.name);
+        const QString path = folder.file(QString::fromLatin1(lookalike.name) + QStringLiteral(".arcqv"));
+        const QString journal = path + QStringLiteral("-journal");
+        testsupport::makeDatabase(path,
+                                  {QStringLiteral("CREATE TABLE T (a)"), QStringLiteral("INSERT INTO T VALUES (7)")});
+        ASSERT_TRUE(testsupport::writeBytes(journal, lookalike.bytes));
+        const QByteArray bytes = testsupport::bytesOf(path);
+
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(readOnly ? "for reading only" : "for writing");
+            Database db(path);
+            const bool opened = readOnly ? db.connectReadOnly() : db.connect();
+            if (lookalike.refused) {
+                EXPECT_FALSE(opened);
+                EXPECT_FALSE(db.isOpen());
+                ASSERT_TRUE(db.refusal());
+                EXPECT_EQ(db.refusal()->path, journal);
+                EXPECT_EQ(db.refusal()->kind, platform::FileKind::Regular);
+                EXPECT_TRUE(db.refusal()->notAJournal);
+                EXPECT_EQ(db.errorCode(), 14);  // SQLITE_CANTOPEN
+                EXPECT_FALSE(db.changeLeftUnfinished());
+            } else {
+                ASSERT_TRUE(opened) << db.errorMessage().toStdString();
+                EXPECT_FALSE(db.refusal());
+                EXPECT_EQ(testsupport::rows(db, QStringLiteral("SELECT a AS c0 FROM T")),
+                          QStringList{QStringLiteral("7")});
+            }
+            db.close();
+            EXPECT_EQ(testsupport::bytesOf(path), bytes);
+            ASSERT_TRUE(QFile::exists(journal));
+            EXPECT_EQ(testsupport::bytesOf(journal), lookalike.bytes);
+        }
+    }
+
+    // Nor is a database made beside a user's text by that name: SQLite deletes any journal of a
+    // database without pages.
+    const QString fresh = folder.file(QStringLiteral("nuovo.arcqv"));
+    const QByteArray text = testsupport::journalLookalikes().front().bytes;
+    ASSERT_TRUE(testsupport::writeBytes(fresh + QStringLiteral("-journal"), text));
+    Database db(fresh);
+    EXPECT_FALSE(db.createDatabaseFile());
+    ASSERT_TRUE(db.refusal());
+    EXPECT_TRUE(db.refusal()->notAJournal);
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(testsupport::bytesOf(fresh + QStringLiteral("-journal")), text);
+}
+
 TEST(DatabaseOpen, FileThatIsNotADatabaseFailsWithTheLibraryError)
 {
     testsupport::TempFolder folder;

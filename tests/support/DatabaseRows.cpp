@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace testsupport {
 
 namespace {
@@ -181,6 +183,25 @@ QByteArray bytesOf(const QString& file)
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+bool writeBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+const std::vector<JournalLookalike>& journalLookalikes()
+{
+    static const std::vector<JournalLookalike> files{
+        {"Text", QByteArrayLiteral("Appunti di marzo, da non perdere.\n"), true},
+        {"TextShorterThanAJournalsHead", QByteArrayLiteral("ok\n"), true},
+        {"Empty", QByteArray(), false},
+        {"ZerosFirst", QByteArray(8, '\0') + QByteArrayLiteral("Appunti"), false},
+    };
+    return files;
+}
+
+void PrintTo(const JournalLookalike& lookalike, std::ostream* os) { *os << lookalike.name; }
 
 std::map<QString, QByteArray> regularFilesIn(const QString& folder)
 {

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <iosfwd>
 #include <map>
+#include <vector>
 
 namespace platform {
 class Database;
@@ -50,6 +52,20 @@ void overwriteInTablePage(const QString& file, const QString& table, qint64 offs
 void damageRootPage(const QString& file, const QString& name);
 // The file's bytes (empty when it cannot be read).
 QByteArray bytesOf(const QString& file);
+// Makes `file` hold `bytes`, and nothing else; false when it cannot be written whole.
+bool writeBytes(const QString& file, const QByteArray& bytes);
+
+// Files by the name of a database's journal that SQLite did not write: a user's text, which
+// SQLite would take for the journal of a change cut short (and delete), is refused; an empty file
+// and one beginning with the zeros SQLite writes at a journal's head before its first sync are
+// left to SQLite, which takes them for no change to roll back.
+struct JournalLookalike {
+    const char* name;
+    QByteArray bytes;
+    bool refused;
+};
+const std::vector<JournalLookalike>& journalLookalikes();
+void PrintTo(const JournalLookalike& lookalike, std::ostream* os);
 // The regular files of a folder by name, each with its bytes: what a reading must leave as it
 // was. A pipe is not read (nothing would come), nor is what a link leads to.
 std::map<QString, QByteArray> regularFilesIn(const QString& folder);
