@@ -534,7 +534,9 @@ bool Export::placeName(qint64 idLuogo, QString& name)
     name.clear();
     if (const PlaceRow* luogo = m_luoghi.find(idLuogo, m_idContrib))
         name = messages::placeName(luogo->Comune, luogo->Indirizzo);
-    return !m_luoghi.failed() || refusedTaxpayerRegistry();
+    if (m_luoghi.failed())
+        return refusedTaxpayerRegistry();
+    return true;
 }
 
 // Records 0 and 9: the communication's own data, the taxpayer's and the intermediary's.

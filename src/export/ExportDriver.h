@@ -54,7 +54,9 @@ struct ExportResult {
 // table's place, an integer column declared for texts, more than one header row, an integer
 // column holding a fraction, a text, a blob or a number beyond the range it is read into, a place
 // listed twice: in rows that repeat one another exactly, which "Apri..." mends, or in rows that
-// disagree, which it refuses as well); registries without the tables and columns the records read.
+// disagree, which it refuses as well); a header without its taxpayer's id in the registry;
+// registries without the tables and columns the records read, or that cannot be read (a taxpayer,
+// a place or an intermediary the registry cannot be read for is never taken for one it lacks).
 // Refused, naming the value: a header whose Tipo is not 0 to 3, Periodo not 0 to 11 or Anno not a
 // year of four digits; a day row whose date is not of a four-digit year, lies outside the
 // communication's month or repeats a day of its place, or whose amounts written (ImpVV only in
