@@ -666,7 +666,7 @@ void Comunicazione::showPlace(int row)
 
 bool Comunicazione::settleUnsavedDays()
 {
-    const QString place = m_gridRow >= 0 && m_gridRow < lbLuoghi->listCount() ? lbLuoghi->cell(m_gridRow, 0) : QString();
+    const QString place = gridPlaceText();
     switch (platform::Dialogs::askToSave(u"I corrispettivi di "_s + place
                                          + u" sono stati modificati. Salvare le modifiche?"_s)) {
     case platform::SaveAnswer::Save:
@@ -678,6 +678,11 @@ bool Comunicazione::settleUnsavedDays()
         break;
     }
     return false;
+}
+
+QString Comunicazione::gridPlaceText() const
+{
+    return m_gridRow >= 0 && m_gridRow < lbLuoghi->listCount() ? lbLuoghi->cell(m_gridRow, 0) : QString();
 }
 
 bool Comunicazione::AggiornaLuoghi()
@@ -700,8 +705,7 @@ bool Comunicazione::AggiornaDettaglio(qint64 idLuogo)
     // The grid shows a fresh month in place of stored days it could not read: saved, it would
     // replace them.
     if (m_gridUnread && idLuogo == m_gridPlace) {
-        const QString place = m_gridRow >= 0 && m_gridRow < lbLuoghi->listCount() ? lbLuoghi->cell(m_gridRow, 0) : QString();
-        platform::Dialogs::message(u"I corrispettivi già salvati di "_s + place
+        platform::Dialogs::message(u"I corrispettivi già salvati di "_s + gridPlaceText()
                                    + u" non si sono potuti leggere: quelli della griglia non vengono salvati, per non "
                                      "sostituirli. Scegliere di nuovo il luogo per rileggerli."_s);
         return false;

@@ -100,6 +100,8 @@ private:
     // Before the grid's unsaved edits would be dropped: the user saves them, drops them or
     // stays. False when the edits must stay where they are.
     bool settleUnsavedDays();
+    // The places list's text of the place whose days the grid holds.
+    QString gridPlaceText() const;
     // Writes the header row at closing; false keeps the editor open.
     bool storeHeader();
     void abandonOpening(const QString& message);

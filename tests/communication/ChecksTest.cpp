@@ -5,7 +5,6 @@
 #include "communication/Month.h"
 #include "communication/Registry.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -330,10 +329,7 @@ TEST_F(RegistryReads, AReadOfADamagedRegistryFailsAndIsToldAsDamage)
                                                             : communication::FileRole::IntermediaryRegistry),
                   c.taxpayerRegistry ? taxpayers : intermediaries);
         // The sound copy put back: the same connection reads it again.
-        QFile back(file);
-        ASSERT_TRUE(back.open(QIODevice::WriteOnly));
-        ASSERT_EQ(back.write(sound), sound.size());
-        back.close();
+        ASSERT_TRUE(testsupport::writeBytes(file, sound));
         EXPECT_TRUE(communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s).found);
         EXPECT_EQ(communication::intermediaryCodes(interm), QStringList{u"BNCGNN70B02F205X"_s});
     }

@@ -43,7 +43,7 @@ using exporttest::ExpectedRecord;
 using exporttest::contentOf;
 using exporttest::filesIn;
 using exporttest::sameRecords;
-using exporttest::writeFile;
+using testsupport::writeBytes;
 using exporttest::Shown;
 using exporttest::kRecord0;
 using exporttest::kRecord1;
@@ -439,7 +439,7 @@ TEST_F(EsportaTest, AnExistingTelematicFileChosenByADottedNameIsReplacedOnlyAfte
     const QString target = output(u"febbraio.2012.grd00"_s);
     const QString typed = output(u"febbraio.2012"_s);
     const QByteArray earlier = "an earlier export\r\n";
-    ASSERT_TRUE(writeFile(target, earlier));
+    ASSERT_TRUE(writeBytes(target, earlier));
     const QString question = u"Il file «febbraio.2012.grd00» esiste già. Sostituirlo?"_s;
     Esporta* e = chooseEsporta();
     ASSERT_NE(e, nullptr);
@@ -476,7 +476,7 @@ TEST_F(EsportaTest, AnExportWritesTheFileShowingEachRecordThenSaysSoAndCloses)
 {
     const QString archive = februaryArchive();
     App::instance().CodFisc = u"01234567890"_s;  // another taxpayer's archive was in use
-    ASSERT_TRUE(writeFile(output(), "an earlier export\r\n"));
+    ASSERT_TRUE(writeBytes(output(), "an earlier export\r\n"));
     QPointer<Esporta> e = readyToExport(archive, output());
     ASSERT_TRUE(e);
     PaintSpy spy(e);
@@ -623,7 +623,7 @@ TEST_P(EsportaRefusals, SayWhyAndLeaveTheWindowAndAnyEarlierFileAsTheyWere)
             continue;
         const QByteArray earlierBytes = "an earlier export\r\n";
         if (earlier) {
-            ASSERT_TRUE(writeFile(output(), earlierBytes));
+            ASSERT_TRUE(writeBytes(output(), earlierBytes));
         }
         dialogs.messages.clear();
 
@@ -787,7 +787,7 @@ TEST_F(EsportaTest, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedByNameAn
     QPointer<Esporta> e;
     for (const testsupport::JournalLookalike& lookalike : testsupport::journalLookalikes()) {
         SCOPED_TRACE(lookalike.name);
-        ASSERT_TRUE(writeFile(archive + u"-journal"_s, lookalike.bytes));
+        ASSERT_TRUE(writeBytes(archive + u"-journal"_s, lookalike.bytes));
         QFile::remove(output());
         const std::map<QString, QByteArray> beside = testsupport::regularFilesIn(folder.path());
         // A refusal leaves the window open with both files chosen, ready to try again.
@@ -840,9 +840,9 @@ TEST_F(EsportaTest, OnceTheCauseOfARefusalIsMendedTheSameChoicesExport)
 TEST_F(EsportaTest, AFileThatIsNoDatabaseIsRefusedByNameAndTheProgramGoesOn)
 {
     const QString broken = folder.file(u"rotto.arcqv"_s);
-    ASSERT_TRUE(writeFile(broken, QByteArray(4096, 'q')));
+    ASSERT_TRUE(writeBytes(broken, QByteArray(4096, 'q')));
     const QByteArray earlier = "an earlier export\r\n";
-    ASSERT_TRUE(writeFile(output(), earlier));
+    ASSERT_TRUE(writeBytes(output(), earlier));
     QPointer<Esporta> e = readyToExport(broken, output());
     ASSERT_TRUE(e);
 

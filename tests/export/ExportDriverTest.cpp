@@ -31,7 +31,7 @@ using exporttest::ExpectedRecord;
 using exporttest::contentOf;
 using exporttest::filesIn;
 using exporttest::sameRecords;
-using exporttest::writeFile;
+using testsupport::writeBytes;
 using exporttest::Shown;
 using exporttest::kRecord0;
 using exporttest::kRecord1;
@@ -490,7 +490,7 @@ TEST_F(exportToAFile, ReplacesAnEarlierFileOnlyOnceComplete)
 {
     addTwoPlaces();
     addHeader();
-    ASSERT_TRUE(writeFile(target, earlier));
+    ASSERT_TRUE(writeBytes(target, earlier));
     // Until the last step the earlier file is still there, whole.
     std::vector<QByteArray> seen;
     onStep = [&] { seen.push_back(contentOf(target)); };
@@ -592,7 +592,7 @@ TEST_P(exportRefusals, SayWhatIsWrongAndWhereAndLeaveNoFile)
     for (const bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "over an earlier file" : "no earlier file");
         if (existing) {
-            ASSERT_TRUE(writeFile(target, earlier));
+            ASSERT_TRUE(writeBytes(target, earlier));
         }
 
         const ExportResult result = exportToFile(target);
@@ -807,7 +807,7 @@ const RefusalCase kRefusalCases[] = {
      std::nullopt},
     {"FileThatIsNoDatabase",
      [](exportRefusals& t) {
-         t.spoilArchiveFile([](const QString& file) { writeFile(file, "not a database, though named like one"); });
+         t.spoilArchiveFile([](const QString& file) { writeBytes(file, "not a database, though named like one"); });
      },
      {u"«prova.arcqv» è danneggiato o non è un archivio di Quorvel: SQLite non riesce a leggerlo («file is not a "
       "database»)"_s},
@@ -827,7 +827,7 @@ const RefusalCase kRefusalCases[] = {
      [](exportRefusals& t) {
          t.spoilArchiveFile([](const QString& file) {
              QFile::resize(file, 0);
-             writeFile(file + u"-wal"_s, "a log");
+             writeBytes(file + u"-wal"_s, "a log");
          });
      },
      {u"Il file «prova.arcqv» è vuoto (0 byte): non è un archivio di Quorvel o è danneggiato."_s},
@@ -1108,7 +1108,7 @@ TEST_F(exportToAFile, EveryColumnTheRecordsReadMustBeThere)
 {
     addTwoPlaces();
     addHeader();
-    ASSERT_TRUE(writeFile(target, earlier));
+    ASSERT_TRUE(writeBytes(target, earlier));
     const struct {
         const char* file;
         platform::Database& db;
@@ -1232,7 +1232,7 @@ TEST_F(exportToAFile, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedByName
     const QString folder = QFileInfo(archivePath()).path();
     for (const testsupport::JournalLookalike& lookalike : testsupport::journalLookalikes()) {
         SCOPED_TRACE(lookalike.name);
-        ASSERT_TRUE(writeFile(archivePath() + u"-journal"_s, lookalike.bytes));
+        ASSERT_TRUE(writeBytes(archivePath() + u"-journal"_s, lookalike.bytes));
         QFile::remove(target);
         const std::map<QString, QByteArray> beside = testsupport::regularFilesIn(folder);
 
@@ -1331,7 +1331,7 @@ TEST_F(exportToAFile, ArchiveThatCannotBeOpenedGivesTheDatabaseError)
     addHeader();
     // Another program holds the archive locked for longer than a connection waits for it.
     ASSERT_TRUE(db.archive().execute(u"BEGIN EXCLUSIVE"_s));
-    ASSERT_TRUE(writeFile(target, earlier));
+    ASSERT_TRUE(writeBytes(target, earlier));
 
     const ExportResult result = exportToFile(target);
 
@@ -1396,7 +1396,7 @@ TEST_F(exportToAFile, FullDiskAtTheLastFlushLeavesTheEarlierFile)
 {
     addTwoPlaces();
     addHeader();
-    ASSERT_TRUE(writeFile(target, earlier));
+    ASSERT_TRUE(writeBytes(target, earlier));
 
     ExportResult result;
     {
@@ -1424,7 +1424,7 @@ TEST_F(exportToAFile, FullDiskWhileWritingLeavesTheEarlierFile)
     for (int p = 1; p < 40; ++p)
         addArchivePlace(addPlace(idContrib), u"True"_s, u"False"_s, u"False"_s);
     addHeader();
-    ASSERT_TRUE(writeFile(target, earlier));
+    ASSERT_TRUE(writeBytes(target, earlier));
 
     ExportResult result;
     {

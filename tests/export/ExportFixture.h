@@ -41,10 +41,9 @@ private:
 // the record set reads a date column.
 std::vector<telematic::DayRow> readDayRows(platform::RecordSet& rows);
 
-// A file's bytes (none when it cannot be read); writing a file whole; the files of a folder,
+// A file's bytes (none when it cannot be read); the files of a folder,
 // hidden ones included (a leftover temporary file shows).
 QByteArray contentOf(const QString& path);
-bool writeFile(const QString& path, const QByteArray& bytes);
 QStringList filesIn(const QString& folder);
 
 // The status line of the export while each record is written, as the user reads it.

@@ -16,7 +16,6 @@
 #include "support/Menus.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,9 +96,7 @@ protected:
     // Puts the sound bytes back: the program's connection reads them again.
     void repair(const Registry& registry, const QByteArray& sound)
     {
-        QFile file(fileOf(registry));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(sound), sound.size());
+        ASSERT_TRUE(testsupport::writeBytes(fileOf(registry), sound));
     }
 
     // Every file beside the program, with its bytes.
