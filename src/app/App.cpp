@@ -1,7 +1,7 @@
 #include "app/App.h"
 
 #include "app/MenuBar1.h"
-#include "communication/ArchiveCheck.h"
+#include "common/FileFault.h"
 #include "platform/Dialogs.h"
 #include "platform/Frame.h"
 #include "registries/RegistrySchema.h"
@@ -78,26 +78,26 @@ bool App::createDatabaseFile(platform::Database& db, const QStringList& statemen
     return true;
 }
 
-void App::displayDatabaseError(platform::Database* db, communication::FileRole role, bool rollback)
+void App::displayDatabaseError(platform::Database* db, files::FileRole role, bool rollback)
 {
     if (!db)
         return;
     // A registry that SQLite finds damaged or no database, or that is no file at all, is told in
     // the program's words; any other failure in the database's own.
-    const communication::FileFault fault = communication::openFault(*db, role);
-    platform::Dialogs::message(fault.kind == communication::FileFault::Kind::CannotOpen
+    const files::FileFault fault = files::openFault(*db, role);
+    platform::Dialogs::message(fault.kind == files::FileFault::Kind::CannotOpen
                                    ? platform::databaseErrorText(*db)
-                                   : communication::faultMessage(fault));
+                                   : files::faultMessage(fault));
     if (rollback)
         db->rollback();
 }
 
 void App::DisplayDatabaseErrorContrib(bool rollback)
 {
-    displayDatabaseError(dbContrib.get(), communication::FileRole::TaxpayerRegistry, rollback);
+    displayDatabaseError(dbContrib.get(), files::FileRole::TaxpayerRegistry, rollback);
 }
 
 void App::DisplayDatabaseErrorInterm(bool rollback)
 {
-    displayDatabaseError(dbInterm.get(), communication::FileRole::IntermediaryRegistry, rollback);
+    displayDatabaseError(dbInterm.get(), files::FileRole::IntermediaryRegistry, rollback);
 }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace communication {
+namespace files {
 enum class FileRole;
 }
 
@@ -67,7 +67,7 @@ private:
     bool CreateDatabaseFileContrib();
     bool CreateDatabaseFileIntermed();
     bool createDatabaseFile(platform::Database& db, const QStringList& statements);
-    void displayDatabaseError(platform::Database* db, communication::FileRole role, bool rollback);
+    void displayDatabaseError(platform::Database* db, files::FileRole role, bool rollback);
 
     platform::ProgramFolder m_folder;
 };

@@ -78,11 +78,11 @@ bool App::ComunicazioniApri_Action()
     // is refused afterwards (a journal damaged too leaves a damaged archive). Any other refused
     // archive is left exactly as it was, and so are the files beside it.
     communication::Archive archive(file);
-    std::optional<communication::FileFault> fault = archive.openForReading();
+    std::optional<files::FileFault> fault = archive.openForReading();
     if (!fault)
         fault = communication::checkRegistries(*dbContrib, *dbInterm);
     if (fault) {
-        platform::Dialogs::message(communication::faultMessage(*fault));
+        platform::Dialogs::message(files::faultMessage(*fault));
         return false;
     }
     std::optional<communication::StoredHeader> header;

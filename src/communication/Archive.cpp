@@ -78,7 +78,7 @@ bool Archive::fail(const platform::Database& db)
 bool Archive::failOnRegistry(const platform::Database& registry)
 {
     fail(registry);
-    m_registryFailure = readFailureMessage(registry, FileRole::TaxpayerRegistry);
+    m_registryFailure = files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry);
     return false;
 }
 
@@ -88,17 +88,17 @@ bool Archive::open()
     return m_db.connect() || fail(m_db);
 }
 
-std::optional<FileFault> Archive::openForReading()
+std::optional<files::FileFault> Archive::openForReading()
 {
     m_db.close();
     m_db.setDatabaseFile(m_path);
-    std::optional<FileFault> fault = openArchiveForReading(m_db);
-    if (!fault || fault->kind != FileFault::Kind::UnfinishedChange)
+    std::optional<files::FileFault> fault = openArchiveForReading(m_db);
+    if (!fault || fault->kind != files::FileFault::Kind::UnfinishedChange)
         return fault;
     // A connection that may write rolls the change back as it first reads the file.
     m_db.close();
     if (!m_db.connect())
-        return openFault(m_db, FileRole::Archive);
+        return files::openFault(m_db, files::FileRole::Archive);
     m_db.close();
     return openArchiveForReading(m_db);
 }
@@ -391,7 +391,7 @@ std::optional<std::vector<IncludedPlace>> Archive::places()
     return places;
 }
 
-bool Archive::removeRepeatedPlaces(std::vector<qint64>& mended, std::optional<FileFault>& fault)
+bool Archive::removeRepeatedPlaces(std::vector<qint64>& mended, std::optional<files::FileFault>& fault)
 {
     mended.clear();
     fault.reset();

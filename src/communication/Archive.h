@@ -74,7 +74,7 @@ public:
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
     // When the last failing call failed on reading the taxpayer registry, not on the archive:
-    // what the user is told of it (see readFailureMessage); empty otherwise.
+    // what the user is told of it (see files::readFailureMessage); empty otherwise.
     QString registryFailure() const { return m_registryFailure; }
 
     // Opens an existing archive file (false: not a database, unreadable...).
@@ -84,7 +84,7 @@ public:
     // program stopped in the middle of writing is first undone, as SQLite undoes it for any
     // connection that may write (the editor's, when it opens the archive): the archive is then
     // as its last complete save left it. Open, for reading only, until `close`.
-    std::optional<FileFault> openForReading();
+    std::optional<files::FileFault> openForReading();
     // Makes the archive file whole: its three tables, its header row for `taxpayer` and `data`,
     // and `places` (as `rewritePlaces` stores them), stamped with the type's Mac codes. The file
     // is built under a hidden name in the same folder and takes its own name only once
@@ -118,7 +118,7 @@ public:
     // places they repeated, once each, in the table's order. When two rows of a place disagree,
     // or a place id is no integer, nothing is removed and `fault` says so: which row holds cannot
     // be told. False when the table cannot be read or written.
-    bool removeRepeatedPlaces(std::vector<qint64>& mended, std::optional<FileFault>& fault);
+    bool removeRepeatedPlaces(std::vector<qint64>& mended, std::optional<files::FileFault>& fault);
     // Every place id that the places or the day rows name, once each, as stored (an empty text
     // for none); nothing when the tables cannot be read.
     std::optional<QStringList> namedPlaces();

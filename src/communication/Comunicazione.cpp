@@ -226,14 +226,14 @@ void Comunicazione::Event_Open()
     // archive is refused now, and nothing is guessed.
     std::optional<communication::StoredHeader> header;
     std::vector<qint64> mended;
-    std::optional<communication::FileFault> disagreement;
+    std::optional<files::FileFault> disagreement;
     if (!dbComun->open() || !dbComun->readHeader(header) || !dbComun->removeRepeatedPlaces(mended, disagreement)) {
         DisplayDatabaseErrorComun();
         abandonOpening(QString());
         return;
     }
     if (disagreement) {
-        abandonOpening(communication::faultMessage(*disagreement));
+        abandonOpening(files::faultMessage(*disagreement));
         return;
     }
     if (!showStoredMarks()) {
@@ -414,7 +414,7 @@ bool Comunicazione::storeHeader()
     const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode);
     if (taxpayer.failed)
         return platform::Dialogs::confirmCaution(
-            communication::readFailureMessage(registry, communication::FileRole::TaxpayerRegistry) + u"\n\n"_s
+            files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry) + u"\n\n"_s
             + unsaved);
     std::optional<communication::TaxpayerRef> ref;
     if (taxpayer.found)
@@ -484,7 +484,7 @@ void Comunicazione::pmContrib_Open()
 {
     platform::Database& registry = *App::instance().dbContrib;
     const auto unread = [&] {
-        m_registryFailure = communication::readFailureMessage(registry, communication::FileRole::TaxpayerRegistry);
+        m_registryFailure = files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry);
     };
     const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode);
     if (taxpayer.failed)
@@ -524,7 +524,7 @@ void Comunicazione::pmIntermed_Open()
     const auto codes = communication::intermediaryCodes(registry);
     if (!codes)
         m_intermediariesFailure =
-            communication::readFailureMessage(registry, communication::FileRole::IntermediaryRegistry);
+            files::readFailureMessage(registry, files::FileRole::IntermediaryRegistry);
     for (const QString& code : codes.value_or(QStringList()))
         pmIntermed->addRow(code);
 }
@@ -658,7 +658,7 @@ void Comunicazione::showPlace(int row)
     const auto ventilation = communication::placeHasVentilation(registry, place);
     if (ventilation.failed)
         platform::Dialogs::message(
-            communication::readFailureMessage(registry, communication::FileRole::TaxpayerRegistry)
+            files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry)
             + u" La colonna «Importo VV» resta in vista perché non si può sapere se il luogo sia in ventilazione."_s);
     lbDettaglio->setColumnWidthPixels(kFirstAmount,
                                       ventilation.failed || ventilation.found.value_or(false) ? kAmountWidth : 0);

@@ -55,7 +55,7 @@ void CreaComunicazione::pmContrib1_Open()
     // A registry that cannot be read is not one without taxpayers.
     if (!taxpayers) {
         platform::Dialogs::message(
-            communication::readFailureMessage(registry, communication::FileRole::TaxpayerRegistry));
+            files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry));
         Close();
         return;
     }

@@ -38,7 +38,7 @@ ChosenFileVerdict judgeArchiveWithoutHeader(Archive& archive, const QString& fil
                                      + u" è un archivio di comunicazione che non contiene ancora i dati generali e non "
                                        "viene né aperto né sovrascritto, perché non si può controllare di chi siano i "
                                        "suoi luoghi. "_s
-                                     + readFailureMessage(registry, FileRole::TaxpayerRegistry),
+                                     + files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry),
                                  QString()};
     };
     QSet<QString> own;
@@ -84,18 +84,18 @@ ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int 
     const QString file = QDir::toNativeSeparators(path);
     Archive archive(path);
     std::optional<StoredHeader> header;
-    const std::optional<FileFault> fault = archive.openForReading();
+    const std::optional<files::FileFault> fault = archive.openForReading();
     const bool noArchive = fault
-        && (fault->kind == FileFault::Kind::CannotOpen || fault->kind == FileFault::Kind::Empty
-            || fault->kind == FileFault::Kind::Unreadable || fault->kind == FileFault::Kind::NoTable
-            || fault->kind == FileFault::Kind::NotATable || fault->kind == FileFault::Kind::NoColumn);
+        && (fault->kind == files::FileFault::Kind::CannotOpen || fault->kind == files::FileFault::Kind::Empty
+            || fault->kind == files::FileFault::Kind::Unreadable || fault->kind == files::FileFault::Kind::NoTable
+            || fault->kind == files::FileFault::Kind::NotATable || fault->kind == files::FileFault::Kind::NoColumn);
     if (noArchive || (!fault && !archive.readHeader(header)))
         return refused(ChosenFile::NotAnArchive,
                        u"Il file "_s + file + u" esiste già e non è un archivio di comunicazione di Quorvel"_s);
     // An archive that is damaged, or that another program wrote, is named for what is wrong with it.
     if (fault)
         return {ChosenFile::NotAnArchive,
-                faultMessage(*fault) + u" Il file non viene né aperto né sovrascritto: scegliere un altro file."_s,
+                files::faultMessage(*fault) + u" Il file non viene né aperto né sovrascritto: scegliere un altro file."_s,
                 QString()};
     if (!header)
         return judgeArchiveWithoutHeader(archive, file, code, month, year, registry);

@@ -181,11 +181,11 @@ private:
     }
     // A file that cannot be read as the program reads it. An archive that cannot be opened at
     // all gives the database's own error, as an archive the editor cannot open does.
-    bool refusedFile(const communication::FileFault& fault)
+    bool refusedFile(const files::FileFault& fault)
     {
-        m_cutShort = fault.kind == communication::FileFault::Kind::CutShort;
-        if (fault.kind != communication::FileFault::Kind::CannotOpen || fault.role != communication::FileRole::Archive)
-            return refused(communication::faultMessage(fault));
+        m_cutShort = fault.kind == files::FileFault::Kind::CutShort;
+        if (fault.kind != files::FileFault::Kind::CannotOpen || fault.role != files::FileRole::Archive)
+            return refused(files::faultMessage(fault));
         m_result.outcome = ExportResult::Outcome::DatabaseError;
         m_result.databaseErrorCode = fault.code;
         m_result.databaseErrorMessage = fault.message;
@@ -193,19 +193,19 @@ private:
     }
     // A read of a registry that failed: never taken for a taxpayer, an intermediary or a place
     // that is not there.
-    bool refusedRegistry(Database& registry, communication::FileRole role)
+    bool refusedRegistry(Database& registry, files::FileRole role)
     {
-        return refused(communication::readFailureMessage(registry, role));
+        return refused(files::readFailureMessage(registry, role));
     }
-    bool refusedTaxpayerRegistry() { return refusedRegistry(m_dbContrib, communication::FileRole::TaxpayerRegistry); }
+    bool refusedTaxpayerRegistry() { return refusedRegistry(m_dbContrib, files::FileRole::TaxpayerRegistry); }
     bool refusedIntermediaryRegistry()
     {
-        return refusedRegistry(m_dbInterm, communication::FileRole::IntermediaryRegistry);
+        return refusedRegistry(m_dbInterm, files::FileRole::IntermediaryRegistry);
     }
     // A value read as an integer that no integer column of the program's files holds.
     bool refusedInteger(const QString& table, const QString& column, const QString& value)
     {
-        return refusedFile(communication::notAnInteger(m_archivePath, table, column, value));
+        return refusedFile(files::notAnInteger(m_archivePath, table, column, value));
     }
     // A place the archive lists again (`idLuogo` the first found so). Rows that only repeat
     // others send the user to "Apri...", which removes them; rows of a place that disagree are
@@ -276,7 +276,7 @@ bool Export::read()
     // SQLite's integrity check reads the whole file, as the export's own reading does: it runs
     // beside it, on a connection of its own, and the export goes on to write only once the check
     // has found the file whole.
-    std::future<std::optional<communication::FileFault>> integrity;
+    std::future<std::optional<files::FileFault>> integrity;
     try {
         integrity = std::async(std::launch::async, communication::checkArchiveIntegrity, m_archivePath);
     } catch (const std::system_error&) {

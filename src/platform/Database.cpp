@@ -451,9 +451,13 @@ void Database::setError(int code, const QString& message)
     m_errorMessage = message;
 }
 
-bool Database::changeLeftUnfinished() const { return m_extendedErrorCode == SQLITE_READONLY_ROLLBACK; }
+bool Database::changeLeftUnfinished() const { return failure().changeLeftUnfinished(); }
 
-bool Database::damagedOrNoDatabase() const { return m_errorCode == SQLITE_CORRUPT || m_errorCode == SQLITE_NOTADB; }
+bool Database::damagedOrNoDatabase() const { return failure().damagedOrNoDatabase(); }
+
+bool DatabaseFailure::changeLeftUnfinished() const { return extendedCode == SQLITE_READONLY_ROLLBACK; }
+
+bool DatabaseFailure::damagedOrNoDatabase() const { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
 
 bool Database::refuseWhatIsNoRegularFile()
 {

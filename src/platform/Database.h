@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "platform/Files.h"
+#include "platform/Result.h"
 
 #include <memory>
 #include <optional>
@@ -196,6 +197,9 @@ public:
     bool error() const { return m_errorCode != 0; }
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
+    // The last failure as it stands now, to be carried on after the connection's next statement
+    // has cleared it.
+    DatabaseFailure failure() const { return {m_path, m_errorCode, m_extendedErrorCode, m_errorMessage}; }
     // Whether the last failure was a change that a program stopped in the middle of writing,
     // which only a connection that may write can undo (its journal lies beside the file).
     bool changeLeftUnfinished() const;

@@ -12,7 +12,7 @@ Contribuenti::Contribuenti()
                     {QStringLiteral("Codice Fiscale"), QStringLiteral("Cognome e nome oppure Denominazione")},
                     QStringLiteral("Sei sicuro di voler eliminare il Contribuente "),
                     &App::ContribuentiModifica, &App::ContribuentiCF, &App::dbContrib,
-                    communication::FileRole::TaxpayerRegistry})
+                    files::FileRole::TaxpayerRegistry})
 {
     lbContrib = listBox();
     connect(lbContrib, &platform::ListBox::Change, this, &Contribuenti::lbContrib_Change);

@@ -12,7 +12,7 @@ Intermediari::Intermediari()
                     {QStringLiteral("Codice Fiscale"), QStringLiteral("Numero di iscrizione all'albo del C.A.F.")},
                     QStringLiteral("Sei sicuro di voler eliminare l'intermediario "),
                     &App::IntermediariModifica, &App::IntermediariCF, &App::dbInterm,
-                    communication::FileRole::IntermediaryRegistry})
+                    files::FileRole::IntermediaryRegistry})
 {
     lbIntermed = listBox();
     connect(lbIntermed, &platform::ListBox::Change, this, &Intermediari::lbIntermed_Change);

@@ -68,7 +68,7 @@ void RegistryList::AggiornaLBox()
         return;
     // Closed before the message: the list would otherwise come back to the front behind it, and
     // every activation would read and tell again.
-    const QString message = communication::readFailureMessage(registry(), m_design.role)
+    const QString message = files::readFailureMessage(registry(), m_design.role)
         + QStringLiteral(" L'elenco non può essere mostrato.");
     Close();
     platform::Dialogs::message(message);
@@ -118,11 +118,11 @@ void RegistryList::pbElimina_Action()
         AggiornaLBox();
         return;
     case RemoveOutcome::Unread:
-        platform::Dialogs::message(communication::readFailureMessage(registry(), m_design.role)
+        platform::Dialogs::message(files::readFailureMessage(registry(), m_design.role)
                                    + QStringLiteral(" Nulla è stato eliminato."));
         return;
     case RemoveOutcome::Refused:
-        platform::Dialogs::message(communication::writeFailureMessage(registry(), m_design.role)
+        platform::Dialogs::message(files::writeFailureMessage(registry(), m_design.role)
                                    + QStringLiteral(" Nulla è stato eliminato."));
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WorkingWindow.h"
-#include "communication/ArchiveCheck.h"
+#include "common/FileFault.h"
 #include "registries/RegistryRow.h"
 #include "registries/SaveOutcome.h"
 
@@ -32,7 +32,7 @@ struct RegistryListDesign {
     QString App::*code;
     // The registry's open connection, and which registry it is, to tell what it failed to do.
     std::unique_ptr<platform::Database> App::*registry;
-    communication::FileRole role;
+    files::FileRole role;
 };
 
 // A list of the records of one registry by code, with "Elimina...", "Apri" and "Nuovo".

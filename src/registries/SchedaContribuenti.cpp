@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "common/Module1.h"
-#include "communication/ArchiveCheck.h"
+#include "common/FileFault.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "registries/RegistryRules.h"
@@ -287,7 +287,7 @@ void SchedaContribuenti::Event_Open()
         // Not a taxpayer that is no longer there: opened empty, as for a new one, the form would
         // have the user type in again a taxpayer that the registry holds.
         platform::Dialogs::message(
-            communication::readFailureMessage(*app.dbContrib, communication::FileRole::TaxpayerRegistry)
+            files::readFailureMessage(*app.dbContrib, files::FileRole::TaxpayerRegistry)
             + QStringLiteral(" La scheda del contribuente non può essere aperta."));
         Close();
         return;
@@ -390,7 +390,7 @@ void SchedaContribuenti::pbOK_Action()
         }
         [[fallthrough]];
     case SaveOutcome::Unread:
-        platform::Dialogs::message(communication::readFailureMessage(db, communication::FileRole::TaxpayerRegistry)
+        platform::Dialogs::message(files::readFailureMessage(db, files::FileRole::TaxpayerRegistry)
                                    + QStringLiteral(" Il contribuente non è stato salvato."));
         return;
     case SaveOutcome::Gone:

@@ -1,7 +1,7 @@
 #include "registries/SchedaIntermediari.h"
 
 #include "app/App.h"
-#include "communication/ArchiveCheck.h"
+#include "common/FileFault.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "registries/IntermediaryStore.h"
@@ -66,7 +66,7 @@ void SchedaIntermediari::Event_Open()
     if (record.failed) {
         // Opened empty, the form would have the user type in again an intermediary that is there.
         platform::Dialogs::message(
-            communication::readFailureMessage(*app.dbInterm, communication::FileRole::IntermediaryRegistry)
+            files::readFailureMessage(*app.dbInterm, files::FileRole::IntermediaryRegistry)
             + QStringLiteral(" La scheda dell'intermediario non può essere aperta."));
         Close();
         return;
@@ -95,7 +95,7 @@ void SchedaIntermediari::pbOK_Action()
         return;
     }
     if (outcome == SaveOutcome::Refused || outcome == SaveOutcome::Unread) {
-        platform::Dialogs::message(communication::readFailureMessage(db, communication::FileRole::IntermediaryRegistry)
+        platform::Dialogs::message(files::readFailureMessage(db, files::FileRole::IntermediaryRegistry)
                                    + QStringLiteral(" L'intermediario non è stato salvato."));
         return;
     }

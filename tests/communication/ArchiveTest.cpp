@@ -765,17 +765,17 @@ TEST_F(ArchiveTest, OnlyRowsThatRepeatAnEarlierOneExactlyAreRemovedAndCopiesThat
         const QByteArray bytes = testsupport::bytesOf(archive.path());
 
         Archive checked(archive.path());
-        const std::optional<communication::FileFault> refused = checked.openForReading();
+        const std::optional<files::FileFault> refused = checked.openForReading();
         checked.close();
-        EXPECT_EQ(refused ? communication::faultMessage(*refused) : QString(),
+        EXPECT_EQ(refused ? files::faultMessage(*refused) : QString(),
                   c.fault.isEmpty() ? QString() : u"Il file «prova.arcqv» "_s + c.fault);
 
         std::vector<qint64> mended{-1};
-        std::optional<communication::FileFault> fault;
+        std::optional<files::FileFault> fault;
         ASSERT_TRUE(archive.removeRepeatedPlaces(mended, fault)) << archive.errorMessage().toStdString();
         EXPECT_EQ(mended, c.mended);
-        EXPECT_EQ(fault ? communication::faultMessage(*fault) : QString(),
-                  refused ? communication::faultMessage(*refused) : QString());
+        EXPECT_EQ(fault ? files::faultMessage(*fault) : QString(),
+                  refused ? files::faultMessage(*refused) : QString());
         EXPECT_EQ(rows(raw, query), c.kept.value_or(before));
         if (!c.kept) {
             EXPECT_EQ(testsupport::bytesOf(archive.path()), bytes) << "nothing was written";
@@ -789,7 +789,7 @@ TEST_F(ArchiveTest, RepeatsAreRemovedAllTogetherOrNotAtAll)
               "(14, 'False', 'False', 'False'), (14, 'False', 'False', 'False')"_s);
     refuse(u"BEFORE DELETE ON Luoghi WHEN OLD.idLuogo = 14"_s);
     std::vector<qint64> mended;
-    std::optional<communication::FileFault> fault;
+    std::optional<files::FileFault> fault;
     EXPECT_FALSE(archive.removeRepeatedPlaces(mended, fault));
     EXPECT_EQ(archive.errorMessage(), u"disco pieno"_s);
     EXPECT_FALSE(fault);

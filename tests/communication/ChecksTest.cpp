@@ -324,9 +324,9 @@ TEST_F(RegistryReads, AReadOfADamagedRegistryFailsAndIsToldAsDamage)
         const QByteArray sound = testsupport::bytesOf(file);
         testsupport::damageRootPage(file, QString::fromLatin1(c.damaged));
         EXPECT_TRUE(c.failed());
-        EXPECT_EQ(communication::readFailureMessage(db, c.taxpayerRegistry
-                                                            ? communication::FileRole::TaxpayerRegistry
-                                                            : communication::FileRole::IntermediaryRegistry),
+        EXPECT_EQ(files::readFailureMessage(db, c.taxpayerRegistry
+                                                            ? files::FileRole::TaxpayerRegistry
+                                                            : files::FileRole::IntermediaryRegistry),
                   c.taxpayerRegistry ? taxpayers : intermediaries);
         // The sound copy put back: the same connection reads it again.
         ASSERT_TRUE(testsupport::writeBytes(file, sound));

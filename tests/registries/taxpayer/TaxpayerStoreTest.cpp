@@ -343,7 +343,7 @@ Read readOf(const platform::Lookup<T>& lookup)
 // One registry file seen through its store: two records, `code` one of them, `missing` in none.
 struct RegistryUnderTest {
     QString file;
-    communication::FileRole role;
+    files::FileRole role;
     QString code;
     QString missing;
     void (*fill)(platform::Database&);
@@ -362,7 +362,7 @@ std::optional<size_t> countOf(const Rows& rows)
 
 RegistryUnderTest taxpayerRegistry()
 {
-    return {QStringLiteral("Contribuenti.rsd"), communication::FileRole::TaxpayerRegistry, companyCode(),
+    return {QStringLiteral("Contribuenti.rsd"), files::FileRole::TaxpayerRegistry, companyCode(),
             otherCompanyCode(),
             [](platform::Database& db) {
                 createRegistryTables(db);
@@ -381,7 +381,7 @@ RegistryUnderTest taxpayerRegistry()
 
 RegistryUnderTest intermediaryRegistry()
 {
-    return {QStringLiteral("Intermediari.rsd"), communication::FileRole::IntermediaryRegistry, companyCode(),
+    return {QStringLiteral("Intermediari.rsd"), files::FileRole::IntermediaryRegistry, companyCode(),
             otherCompanyCode(),
             [](platform::Database& db) {
                 for (const QString& statement : RegistrySchema::intermediaryTables())
@@ -434,14 +434,14 @@ TEST(RegistryStoreReadsTest, ADamagedTableOrIndexFailsEveryReadThatNeedsItAndWri
 
         testsupport::damageRootPage(db.databaseFile(), QString::fromLatin1(c.damaged));
         const std::map<QString, QByteArray> damaged = testsupport::regularFilesIn(folder.path());
-        const QString told = (registry.role == communication::FileRole::TaxpayerRegistry
+        const QString told = (registry.role == files::FileRole::TaxpayerRegistry
                                   ? QStringLiteral("L'archivio dei contribuenti «Contribuenti.rsd»")
                                   : QStringLiteral("L'archivio degli intermediari «Intermediari.rsd»"))
             + QStringLiteral(" è danneggiato o non è quello scritto da Quorvel: SQLite non riesce a leggerlo («database "
                              "disk image is malformed»). Rimettere al suo posto, accanto al programma, una copia "
                              "integra del file.");
         const auto toldAsDamage = [&](const char* after) {
-            EXPECT_EQ(communication::readFailureMessage(db, registry.role), told) << after;
+            EXPECT_EQ(files::readFailureMessage(db, registry.role), told) << after;
         };
 
         EXPECT_EQ(registry.listed(db), c.listed);
