@@ -22,13 +22,13 @@ namespace {
 std::optional<files::FileFault> shapeFault(platform::Database& db, const std::vector<platform::TableShape>& shape,
                                     files::FileRole role)
 {
-    std::optional<platform::ShapeFault> missing;
-    if (!db.checkShape(shape, missing))
-        return files::openFault(db, role);
+    const platform::Result<std::optional<platform::ShapeFault>> missing = db.checkShape(shape);
     if (!missing)
+        return files::failureFault(missing.failure(), role);
+    if (!*missing)
         return std::nullopt;
     files::FileFault fault = files::faultOf(files::FileFault::Kind::NoTable, role, db.databaseFile());
-    switch (missing->kind) {
+    switch ((*missing)->kind) {
     case platform::ShapeFault::Kind::NoTable:
         break;
     case platform::ShapeFault::Kind::NotATable:
@@ -41,8 +41,21 @@ std::optional<files::FileFault> shapeFault(platform::Database& db, const std::ve
         fault.kind = files::FileFault::Kind::TextColumn;
         break;
     }
-    fault.table = missing->table;
-    fault.column = missing->column;
+    fault.table = (*missing)->table;
+    fault.column = (*missing)->column;
+    return fault;
+}
+
+// What SQLite's quick integrity check finds wrong with the file of `role` open on `db`.
+std::optional<files::FileFault> integrityFault(platform::Database& db, files::FileRole role)
+{
+    const platform::Result<std::optional<QString>> finding = db.quickCheck();
+    if (!finding)
+        return files::failureFault(finding.failure(), role);
+    if (!*finding)
+        return std::nullopt;
+    files::FileFault fault = files::faultOf(files::FileFault::Kind::Damaged, role, db.databaseFile());
+    fault.finding = **finding;
     return fault;
 }
 
@@ -185,14 +198,8 @@ std::optional<files::FileFault> openArchiveForReading(platform::Database& archiv
     if (auto fault = files::cutShortFault(path, files::FileRole::Archive))
         return fault;
     if (wholeFile == WholeFile::Check) {
-        QString finding;
-        if (!archive.quickCheck(finding))
-            return files::openFault(archive, files::FileRole::Archive);
-        if (!finding.isEmpty()) {
-            files::FileFault fault = files::faultOf(files::FileFault::Kind::Damaged, files::FileRole::Archive, path);
-            fault.finding = finding;
+        if (auto fault = integrityFault(archive, files::FileRole::Archive))
             return fault;
-        }
     }
     if (auto fault = headerFault(archive))
         return fault;
@@ -211,14 +218,7 @@ std::optional<files::FileFault> checkArchiveIntegrity(const QString& path)
     platform::Database archive(path);
     if (!archive.connectReadOnly())
         return files::openFault(archive, files::FileRole::Archive);
-    QString finding;
-    if (!archive.quickCheck(finding))
-        return files::openFault(archive, files::FileRole::Archive);
-    if (finding.isEmpty())
-        return std::nullopt;
-    files::FileFault fault = files::faultOf(files::FileFault::Kind::Damaged, files::FileRole::Archive, path);
-    fault.finding = finding;
-    return fault;
+    return integrityFault(archive, files::FileRole::Archive);
 }
 
 std::optional<files::FileFault> checkRegistries(platform::Database& contrib, platform::Database& interm)

@@ -745,9 +745,8 @@ std::vector<TableShape> Database::shapeOf(const QStringList& createStatements)
     return shapes;
 }
 
-bool Database::checkShape(const std::vector<TableShape>& tables, std::optional<ShapeFault>& fault)
+Result<std::optional<ShapeFault>> Database::checkShape(const std::vector<TableShape>& tables)
 {
-    fault.reset();
     for (const TableShape& table : tables) {
         // SQLite takes a name without regard to the case of its ASCII letters, as NOCASE does.
         // Triggers have names of their own: one may share the table's name, before it or after.
@@ -755,28 +754,24 @@ bool Database::checkShape(const std::vector<TableShape>& tables, std::optional<S
             QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name=? COLLATE NOCASE AND type<>'trigger'"),
             {table.table});
         if (!found)
-            return false;
+            return failure();
         QString type;
         QString sql;
         if (found->next()) {
             type = found->text(0);
             sql = found->text(1);
         } else if (found->failed()) {
-            return false;
+            return failure();
         }
-        if (type.isEmpty()) {
-            fault = ShapeFault{ShapeFault::Kind::NoTable, table.table, QString()};
-            return true;
-        }
+        if (type.isEmpty())
+            return std::optional(ShapeFault{ShapeFault::Kind::NoTable, table.table, QString()});
         // A view or a virtual table reads through a query or a module of its own: nothing
         // bounds what reading it does.
-        if (type != QLatin1String("table") || sql.simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
-            fault = ShapeFault{ShapeFault::Kind::NotATable, table.table, QString()};
-            return true;
-        }
+        if (type != QLatin1String("table") || sql.simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            return std::optional(ShapeFault{ShapeFault::Kind::NotATable, table.table, QString()});
         auto columns = read(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table.table});
         if (!columns)
-            return false;
+            return failure();
         QStringList present;
         QStringList forTexts;
         while (columns->next()) {
@@ -785,28 +780,24 @@ bool Database::checkShape(const std::vector<TableShape>& tables, std::optional<S
                 forTexts << columns->text(0);
         }
         if (columns->failed())
-            return false;
+            return failure();
         for (const QString& column : table.columns) {
-            if (!present.contains(column, Qt::CaseInsensitive)) {
-                fault = ShapeFault{ShapeFault::Kind::NoColumn, table.table, column};
-                return true;
-            }
-            if (table.integerColumns.contains(column) && forTexts.contains(column, Qt::CaseInsensitive)) {
-                fault = ShapeFault{ShapeFault::Kind::TextColumn, table.table, column};
-                return true;
-            }
+            if (!present.contains(column, Qt::CaseInsensitive))
+                return std::optional(ShapeFault{ShapeFault::Kind::NoColumn, table.table, column});
+            if (table.integerColumns.contains(column) && forTexts.contains(column, Qt::CaseInsensitive))
+                return std::optional(ShapeFault{ShapeFault::Kind::TextColumn, table.table, column});
         }
     }
-    return true;
+    return std::optional<ShapeFault>();
 }
 
-bool Database::quickCheck(QString& finding)
+Result<std::optional<QString>> Database::quickCheck()
 {
-    finding.clear();
+    QString finding;
     // The first finding is enough to refuse the file; looking for more only takes time.
     auto rows = read(QStringLiteral("PRAGMA quick_check(1)"));
     if (!rows)
-        return false;
+        return failure();
     if (rows->next()) {
         const QString first = rows->text(0);
         if (first != QLatin1String("ok")) {
@@ -821,7 +812,11 @@ bool Database::quickCheck(QString& finding)
                 finding = first;
         }
     }
-    return !rows->failed();
+    if (rows->failed())
+        return failure();
+    if (finding.isEmpty())
+        return std::optional<QString>();
+    return std::optional(finding);
 }
 
 std::optional<qint64> declaredDatabaseSize(const QString& path)

@@ -218,14 +218,13 @@ public:
     bool damagedOrNoDatabase() const;
     // The tables that `createStatements` (CREATE TABLE statements) make, each with its columns.
     static std::vector<TableShape> shapeOf(const QStringList& createStatements);
-    // Sets `fault` to the first of `tables` that this database does not hold as a table with
-    // those columns (compared without regard to case), its integer columns not declared for
-    // texts, or to nothing. Only the schema is read, nothing of the tables. False when the
-    // schema cannot be read: the connection holds the error.
-    bool checkShape(const std::vector<TableShape>& tables, std::optional<ShapeFault>& fault);
-    // Runs SQLite's quick integrity check of the whole file: `finding` is its first finding, or
-    // empty when it finds the file whole. False when the check cannot run.
-    bool quickCheck(QString& finding);
+    // The first of `tables` that this database does not hold as a table with those columns
+    // (compared without regard to case), its integer columns not declared for texts, or nothing.
+    // Only the schema is read, nothing of the tables.
+    Result<std::optional<ShapeFault>> checkShape(const std::vector<TableShape>& tables);
+    // Runs SQLite's quick integrity check of the whole file: its first finding, or nothing when it
+    // finds the file whole.
+    Result<std::optional<QString>> quickCheck();
 
 private:
     friend class RecordSet;

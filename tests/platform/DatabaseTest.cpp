@@ -106,6 +106,26 @@ TEST_F(DatabaseTest, FailedStatementSetsTheErrorState)
     EXPECT_EQ(db.errorCode(), 19); // SQLITE_CONSTRAINT
 }
 
+// A failure taken from the connection stays as it was taken: the next statement clears the
+// connection's error, not the copy a failed read carries on to whoever words the message.
+TEST_F(DatabaseTest, AFailureKeptApartOutlivesTheConnectionsNextStatement)
+{
+    EXPECT_FALSE(db.execute(QStringLiteral("SELECT * FROM Missing")));
+    const platform::Result<int> failed = db.failure();
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code) VALUES ('A')")));
+    EXPECT_FALSE(db.error());
+
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.failure().code, 1); // SQLITE_ERROR
+    EXPECT_EQ(failed.failure().message, QStringLiteral("no such table: Missing"));
+    EXPECT_EQ(failed.failure().path, db.databaseFile());
+    EXPECT_FALSE(failed.failure().damagedOrNoDatabase());
+
+    const platform::Result<int> value = 7;
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, 7);
+}
+
 TEST_F(DatabaseTest, EditAndUpdateWritesTheCurrentRow)
 {
     ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (Code, Name) VALUES ('A', 'old')")));
@@ -728,8 +748,9 @@ TEST_F(DatabaseTest, TheShapeOfTablesNamesWhatIsMissing)
         testsupport::makeDatabase(file, c.made);
         Database made(file);
         ASSERT_TRUE(made.connectReadOnly());
-        std::optional<platform::ShapeFault> fault;
-        ASSERT_TRUE(made.checkShape(shape, fault)) << made.errorMessage().toStdString();
+        const platform::Result<std::optional<platform::ShapeFault>> found = made.checkShape(shape);
+        ASSERT_TRUE(found) << found.failure().message.toStdString();
+        const std::optional<platform::ShapeFault>& fault = *found;
         ASSERT_EQ(fault.has_value(), c.kind.has_value());
         if (fault) {
             EXPECT_EQ(fault->kind, *c.kind);
@@ -759,9 +780,9 @@ TEST_F(DatabaseTest, AFileCutShortOrDamagedIsFoundSo)
     EXPECT_EQ(platform::declaredDatabaseSize(whole), size);
     Database reader(whole);
     ASSERT_TRUE(reader.connectReadOnly());
-    QString finding = QStringLiteral("not run");
-    ASSERT_TRUE(reader.quickCheck(finding));
-    EXPECT_TRUE(finding.isEmpty()) << finding.toStdString();
+    const platform::Result<std::optional<QString>> checked = reader.quickCheck();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(*checked, std::nullopt);
     reader.close();
 
     // Cut short, as a copy broken off leaves it: its header still declares the whole size.
@@ -776,8 +797,9 @@ TEST_F(DatabaseTest, AFileCutShortOrDamagedIsFoundSo)
     testsupport::overwriteInTablePage(damaged, QStringLiteral("T"), 12, QByteArray(4, '\xff'));
     Database broken(damaged);
     ASSERT_TRUE(broken.connectReadOnly());
-    ASSERT_TRUE(broken.quickCheck(finding));
-    EXPECT_TRUE(finding.startsWith(QStringLiteral("On tree page"))) << finding.toStdString();
+    const platform::Result<std::optional<QString>> finding = broken.quickCheck();
+    ASSERT_TRUE(finding && *finding);
+    EXPECT_TRUE((*finding)->startsWith(QStringLiteral("On tree page"))) << (*finding)->toStdString();
 
     // No size to trust: a file that is no database, a header whose count a program did not keep.
     const QString text = folder.file(QStringLiteral("text.db"));
@@ -821,9 +843,9 @@ TEST_F(DatabaseTest, AFileInLogModeWithItsLogHasNoSizeOfItsOwn)
     EXPECT_EQ(platform::declaredDatabaseSize(cut), std::nullopt);
     Database reader(cut);
     ASSERT_TRUE(reader.connectReadOnly()) << reader.errorMessage().toStdString();
-    QString finding = QStringLiteral("not run");
-    ASSERT_TRUE(reader.quickCheck(finding));
-    EXPECT_TRUE(finding.isEmpty()) << finding.toStdString();
+    const platform::Result<std::optional<QString>> finding = reader.quickCheck();
+    ASSERT_TRUE(finding);
+    EXPECT_EQ(*finding, std::nullopt);
     EXPECT_EQ(testsupport::rows(reader, QStringLiteral("SELECT count(*) AS c0 FROM T")), QStringList{QStringLiteral("300")});
     reader.close();
 
