@@ -15,6 +15,7 @@
 #include "support/DatabaseRows.h"
 #include "support/Input.h"
 #include "support/Menus.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -544,7 +545,7 @@ TEST_F(MenuBarTest, EditingCommandsActOnTheFocusedField)
     field->show();
     work->activateWindow();
     field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 1000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == field; }));
     auto run = [](const char* name) { EXPECT_TRUE(choose(name)); };
 
     QTest::keyClicks(field, QStringLiteral("abc"));
@@ -608,7 +609,7 @@ TEST_F(AboutTest, MenusStayUsableWhileItIsOpenAndWorkingWindowsOpenBehindIt)
     ASSERT_FALSE(about->isActiveWindow());
     ASSERT_TRUE(choose("ArchivioInfosuQuorvel"));
     EXPECT_EQ(Info::instance(), about);
-    EXPECT_TRUE(QTest::qWaitFor([about] { return about->isActiveWindow(); }, 1000));
+    EXPECT_TRUE(testsupport::waitFor([about] { return about->isActiveWindow(); }));
 
     // Once it is closed a working window is in front, and the window commands cannot be chosen.
     QTest::mouseClick(about->PushButton1, Qt::LeftButton);

@@ -410,10 +410,13 @@ TEST_F(NewArchiveTest, IsNotMadeFromARegistryWhosePlacesCannotBeRead)
                     "image is malformed»). Rimettere al suo posto, accanto al programma, una copia integra del file."_s);
     EXPECT_EQ(QDir(folder.path()).entryList({u"*prova*"_s}, QDir::Files | QDir::Hidden), QStringList());
 
-    // A failure of the archive itself is not the registry's.
-    Archive existing(contrib.databaseFile());
-    EXPECT_FALSE(existing.create(kArchiveType, taxpayer, data, {}, contrib));
-    EXPECT_TRUE(existing.registryFailure().isEmpty());
+    // The same object failing next on its own file (one is there by its name): that failure is
+    // the archive's, and the registry's failure is no longer told.
+    ASSERT_TRUE(testsupport::writeBytes(archivePath(), "testo"));
+    EXPECT_FALSE(make(archive));
+    EXPECT_EQ(archive.errorMessage(), u"The file already exists."_s);
+    EXPECT_TRUE(archive.registryFailure().isEmpty());
+    EXPECT_EQ(testsupport::bytesOf(archivePath()), QByteArray("testo"));
 }
 
 TEST_F(ArchiveTest, AFileThatCannotBeMadeOrIsNoArchiveIsRefusedWithItsReason)

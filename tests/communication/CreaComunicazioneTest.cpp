@@ -15,6 +15,7 @@
 #include "support/DatabaseRows.h"
 #include "support/Input.h"
 #include "support/Menus.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -72,7 +73,7 @@ void pick(PopupMenu* popup, int row)
 {
     QTest::mouseClick(popup, Qt::LeftButton);
     QAbstractItemView* view = popup->view();
-    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 1000)) << "the popup opens";
+    ASSERT_TRUE(testsupport::waitFor([view] { return view->isVisible(); })) << "the popup opens";
     // The popup takes no release until a double click would be over (it would be the opening one):
     // until a timer of its own, started by the opening press, has gone off. No event outside it
     // tells when: the wait lets that time pass, a lower bound that a busy machine only draws out,
@@ -82,7 +83,7 @@ void pick(PopupMenu* popup, int row)
     QCoreApplication::processEvents();
     const QRect cell = view->visualRect(view->model()->index(row, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 1000)) << "the popup closes";
+    ASSERT_TRUE(testsupport::waitFor([view] { return !view->isVisible(); })) << "the popup closes";
     ASSERT_EQ(popup->listIndex(), row);
 }
 

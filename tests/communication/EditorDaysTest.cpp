@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/Dates.h"
 #include "platform/ListBox.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +50,7 @@ protected:
         ASSERT_TRUE(cell);
         type(cell, text);
         QTest::keyClick(cell, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->activeCell() == nullptr; }, 1000)) << "the edit stays open";
+        ASSERT_TRUE(testsupport::waitFor([&] { return grid->activeCell() == nullptr; })) << "the edit stays open";
     }
 
     static void key(ListBox* grid, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -438,7 +439,7 @@ TEST_F(EditorDaysTest, AnyKeyInAnAmountCellClearsTheAsMarkButTabDoesNot)
         EXPECT_TRUE(grid->cellCheck(row + 1, kAS)) << "key " << c.key << " reached the next row";
         // Return stores the edit a moment later, when the cell closes.
         if (c.key == Qt::Key_Return) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->activeCell() == nullptr; }, 1000)) << "the edit stays open";
+            ASSERT_TRUE(testsupport::waitFor([&] { return grid->activeCell() == nullptr; })) << "the edit stays open";
         }
         ++row;
     }
@@ -498,10 +499,10 @@ TEST_F(EditorDaysTest, AmountCellsTakeTheirMaskAndLimitAndTypingReplacesTheText)
     key(grid, Qt::Key_Tab);
     type(grid->activeCell(), free);
     key(grid, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->activeCell() == nullptr; }, 1000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return grid->activeCell() == nullptr; }));
     enter(grid, 0, k04, u"7"_s);
     enter(grid, 0, kRP, u"8"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cell(1, kRP) == free; }, 1000)) << grid->cell(1, kRP).toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return grid->cell(1, kRP) == free; })) << grid->cell(1, kRP).toStdString();
     EXPECT_EQ(grid->cell(0, k04), u"7"_s);
     EXPECT_EQ(grid->cell(0, kRP), u"8"_s);
     closeEditor(editor, true);
@@ -561,7 +562,7 @@ TEST_F(EditorDaysTest, AnAmountTheTelematicFileCannotCarryFailsItsDayAndNothingI
         ASSERT_TRUE(cell);
         QTest::keyClick(cell, Qt::Key_Backspace);
         QTest::keyClick(cell, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cell(3, c.column).isEmpty(); }, 1000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return grid->cell(3, c.column).isEmpty(); }));
     }
 
     typeCell(grid, 3, kRP, u"-5"_s);

@@ -8,6 +8,7 @@
 #include "platform/Frame.h"
 #include "platform/ListBox.h"
 #include "support/Input.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -57,14 +58,14 @@ void EditorFixture::choose(platform::PopupMenu* popup, int row)
 {
     QTest::mouseClick(popup, Qt::LeftButton);
     QAbstractItemView* list = popup->view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 1000)) << "the popup does not open";
+    ASSERT_TRUE(testsupport::waitFor([&] { return list->isVisible(); })) << "the popup does not open";
     // In the open list the keys move to the row and Return picks it (a click that follows the
     // opening one too closely is taken for the end of a drag and ignored).
     QTest::keyClick(list, Qt::Key_Home);
     for (int i = 0; i < row; ++i)
         QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 1000)) << "the popup does not close";
+    ASSERT_TRUE(testsupport::waitFor([&] { return !list->isVisible(); })) << "the popup does not close";
 }
 
 void EditorFixture::showTab(Comunicazione* editor, int tab)
@@ -117,7 +118,7 @@ void EditorFixture::typeCell(platform::ListBox* grid, int row, int column, const
     ASSERT_TRUE(openCell(grid, row, column));
     type(grid->activeCell(), text);
     QTest::keyClick(grid->activeCell(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->cell(row, column) == text; }, 1000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return grid->cell(row, column) == text; }))
         << "the cell holds " << grid->cell(row, column).toStdString();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ListBox.h"
 #include "support/Input.h"
 #include "support/Menus.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -542,7 +543,7 @@ TEST_F(EditorGeneralTest, CtrlKeysSwitchTheTabsFromEveryControlAndLeaveEveryValu
     };
     for (const auto& c : cases) {
         c.focus->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c.focus->hasFocus(); }, 1000)) << c.focus->objectName().toStdString();
+        ASSERT_TRUE(testsupport::waitFor([&] { return c.focus->hasFocus(); })) << c.focus->objectName().toStdString();
         const int tab = e->TabPanel1->currentIndex();
         testsupport::pressKey(c.key);
         EXPECT_EQ(e->TabPanel1->currentIndex(), 1 - tab) << c.focus->objectName().toStdString();

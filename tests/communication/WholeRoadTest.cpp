@@ -21,6 +21,7 @@
 #include "registries/SchedaIntermediari.h"
 #include "support/Input.h"
 #include "support/Menus.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -232,7 +233,7 @@ TEST_F(WholeRoadTest, FromTheRegistriesToTheTelematicFileByKeysAlone)
     // does, there and when the about window has gone, handing the keyboard back to the frame.)
     const QPointer<Info> about = Info::instance();
     about->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return about->isActiveWindow(); }, 1000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return about->isActiveWindow(); }));
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(closed(about));
     QApplication::setActiveWindow(platform::Frame::instance());

@@ -195,7 +195,7 @@ TEST_F(TabPanelTest, CtrlKeysSwitchTheTabsFromAnywhereInTheWindowAndNoPopupTakes
         panel->setCurrentIndex(c.from);
         window->popup->setListIndex(0);
         onPage[c.from]->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return onPage[c.from]->hasFocus(); }, 1000)) << "case " << n;
+        ASSERT_TRUE(testsupport::waitFor([&] { return onPage[c.from]->hasFocus(); })) << "case " << n;
         QSignalSpy change(panel, &platform::TabPanel::Change);
 
         testsupport::pressKey(c.key);

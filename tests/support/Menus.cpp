@@ -1,6 +1,7 @@
 #include "Menus.h"
 
 #include "platform/MenuBar.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +31,7 @@ void click(QWidget* widget, const QPoint& at)
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, at));
 }
 
-bool opens(QMenu* menu) { return QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000); }
+bool opens(QMenu* menu) { return testsupport::waitFor([menu] { return menu->isVisible(); }); }
 
 void closeOpenMenus()
 {
@@ -63,7 +64,7 @@ void closeOpenMenus()
         way.prepend(menu->menuAction());
     }
     // A bar put on a window already shown appears once the events are processed.
-    if (!menuBar->actions().contains(way.first()) || !QTest::qWaitFor([menuBar] { return menuBar->isVisible(); }, 1000))
+    if (!menuBar->actions().contains(way.first()) || !testsupport::waitFor([menuBar] { return menuBar->isVisible(); }))
         return failure(QStringLiteral("\"%1\" is not reachable from a visible menu bar").arg(name));
     if (QApplication::activePopupWidget())
         return failure(QStringLiteral("a menu is already open"));

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <atomic>
 #include <ostream>
@@ -16,6 +17,17 @@ void PrintTo(const QByteArray& bytes, std::ostream* os);
 void PrintTo(const QRect& rect, std::ostream* os);
 
 namespace testsupport {
+
+// How long a test waits for what it expects the program to do (a window shown, a popup opened,
+// an edit committed): long enough for a machine starved by other work. A test that passes waits
+// only until it sees the event; only a failing one waits this long.
+constexpr int kWaitLimitMs = 5000;
+
+template <class Condition>
+bool waitFor(Condition condition)
+{
+    return QTest::qWaitFor(condition, kWaitLimitMs);
+}
 
 // A fresh temporary folder for one test; removed with the object.
 class TempFolder {
