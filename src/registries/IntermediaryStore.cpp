@@ -61,6 +61,12 @@ SaveOutcome insert(platform::Database& db, const IntermediaryRecord& data)
 
 SaveOutcome update(platform::Database& db, const QString& code, const IntermediaryRecord& data)
 {
+    // The write lock before the look for the intermediary: no other program can delete it, or put
+    // another row in its place, between the look and the write. Without the lock (another program
+    // holds the registry) the intermediary cannot be looked at: told as the read it stops.
+    if (!db.beginImmediate())
+        return SaveOutcome::Unread;
+    platform::TransactionGuard transaction(db);
     auto rs = db.select(QStringLiteral("SELECT ROWID,* from Intermediari WHERE CodFisc=?"), {code});
     if (!rs)
         return SaveOutcome::Unread;
@@ -68,7 +74,6 @@ SaveOutcome update(platform::Database& db, const QString& code, const Intermedia
         return SaveOutcome::Gone;
     rs->setField(QStringLiteral("CodFisc"), data.codFisc);
     rs->setField(QStringLiteral("Numero"), data.numero);
-    platform::TransactionGuard transaction(db);
     if (!rs->update(kTable) || db.error())
         return SaveOutcome::Refused;
     return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Refused;

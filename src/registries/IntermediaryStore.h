@@ -31,8 +31,9 @@ platform::Lookup<IntermediaryRecord> load(platform::Database& db, const QString&
 SaveOutcome insert(platform::Database& db, const IntermediaryRecord& data);
 
 // Writes the data, the code included, over the intermediary that has `code`; its row stays
-// the same. Gone when no intermediary has that code any more, Unread when it cannot be read:
-// nothing is written.
+// the same. Gone when no intermediary has that code any more, Unread when it cannot be read,
+// Refused when the registry refuses the write (another program holding it locked, a code already
+// taken...): nothing is written.
 SaveOutcome update(platform::Database& db, const QString& code, const IntermediaryRecord& data);
 
 // Deletes the intermediary with the code.

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "common/Module1.h"
 #include "common/FileFault.h"
+#include "common/Quoted.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "registries/RegistryRules.h"
@@ -394,7 +395,13 @@ void SchedaContribuenti::pbOK_Action()
                                    + QStringLiteral(" Il contribuente non è stato salvato."));
         return;
     case SaveOutcome::Gone:
-        break; // deleted meanwhile: nothing to save to
+        // Deleted while the form was open, through the list or by another program. Closed now, the
+        // form would look saved and take what was typed with it: it stays open, as after any save
+        // that fails.
+        platform::Dialogs::message(QStringLiteral("Il contribuente con codice fiscale ") + texts::quoted(m_openedCode)
+                                   + QStringLiteral(" non è più nell'archivio dei contribuenti (forse è stato "
+                                                    "eliminato mentre la scheda era aperta): nulla è stato salvato."));
+        return;
     case SaveOutcome::Saved:
         idContrib = static_cast<int>(result.id);
         break;

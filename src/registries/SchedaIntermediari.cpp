@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "common/FileFault.h"
+#include "common/Quoted.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "registries/IntermediaryStore.h"
@@ -99,7 +100,15 @@ void SchedaIntermediari::pbOK_Action()
                                    + QStringLiteral(" L'intermediario non è stato salvato."));
         return;
     }
-    // Saved, or the intermediary was deleted meanwhile and there is nothing left to update.
+    if (outcome == SaveOutcome::Gone) {
+        // Deleted while the form was open, through the list or by another program. Closed now, the
+        // form would look saved and take what was typed with it: it stays open, as after any save
+        // that fails.
+        platform::Dialogs::message(QStringLiteral("L'intermediario con codice fiscale ") + texts::quoted(m_openedCode)
+                                   + QStringLiteral(" non è più nell'archivio degli intermediari (forse è stato "
+                                                    "eliminato mentre la scheda era aperta): nulla è stato salvato."));
+        return;
+    }
     Close();
 }
 

@@ -223,7 +223,13 @@ SaveResult insert(platform::Database& db, const TaxpayerRecord& record)
 
 SaveResult update(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record)
 {
-    // One transaction: the old places go only together with the new ones coming in.
+    // One transaction: the old places go only together with the new ones coming in. Its write
+    // lock comes before the look for the taxpayer, so that no other program can delete the
+    // taxpayer, or put another row in its place, between the look and the write: a taxpayer found
+    // gone is gone, and the row found is the row written. Without the lock (another program holds
+    // the registry) the taxpayer cannot be looked at: told as the read it stops.
+    if (!db.beginImmediate())
+        return {SaveOutcome::Unread, 0};
     platform::TransactionGuard transaction(db);
     auto row = db.select(QStringLiteral("SELECT ROWID, * FROM Contribuenti WHERE CodFisc = ?"), {originalCode});
     if (!row)

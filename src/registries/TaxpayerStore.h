@@ -81,7 +81,9 @@ struct SaveResult {
 SaveResult insert(platform::Database& db, const TaxpayerRecord& record);
 
 // Rewrites the taxpayer whose code was `originalCode` in place (same row id, also when its
-// code changes) and replaces all its places. All or nothing.
+// code changes) and replaces all its places. All or nothing: Gone when no taxpayer has that code
+// any more, Unread when it cannot be read, Refused when the registry refuses the write (another
+// program holding it locked, a code already taken...); nothing is written then, no place either.
 SaveResult update(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record);
 
 // Deletes the taxpayer with the code and all its places in one commit, so that a failure

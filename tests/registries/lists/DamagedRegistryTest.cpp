@@ -1,5 +1,6 @@
 // The lists and the forms of a registry that SQLite finds damaged: each read that fails is told as
-// damage, and nothing is shown as though the registry held less than it does.
+// damage, and nothing is shown as though the registry held less than it does. And the forms of a
+// record that is no longer in its registry.
 
 #include "ListsSupport.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 const QString kPersona = QStringLiteral("RSSMRA85T10A562S");
 const QString kSocieta = QStringLiteral("06363391001");
+const QString kSocieta2 = QStringLiteral("00743110157");
 const QString kDamage = QStringLiteral(
     " è danneggiato o non è quello scritto da Quorvel: SQLite non riesce a leggerlo («database disk image is "
     "malformed»). Rimettere al suo posto, accanto al programma, una copia integra del file.");
@@ -305,6 +307,127 @@ TEST_F(DamagedRegistryTest, EliminaAfterTheRegistryGotDamagedDeletesNothing)
                                              "SELECT count(*) FROM Luoghi")),
               (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
     EXPECT_EQ(rows(interm(), QStringLiteral("SELECT count(*) AS c0 FROM Intermediari")), QStringList{QStringLiteral("2")});
+}
+
+// The same registries, with a record that another program deletes while its form is open.
+using DeletedRecordTest = DamagedRegistryTest;
+
+// "OK" on a record deleted meanwhile tells so, by the code the form was opened on, and writes
+// nothing: the record is not made again, under its code or under one typed over it, and a deleted
+// taxpayer gets no places. The form stays with what was typed, for "OK" again or "Annulla".
+TEST_F(DeletedRecordTest, OKOnARecordDeletedMeanwhileIsToldAndTheFormKeepsWhatWasTyped)
+{
+    const QString taxpayerGone = QStringLiteral(
+        "Il contribuente con codice fiscale «06363391001» non è più nell'archivio dei contribuenti (forse è stato "
+        "eliminato mentre la scheda era aperta): nulla è stato salvato.");
+    const QString intermediaryGone = QStringLiteral(
+        "L'intermediario con codice fiscale «06363391001» non è più nell'archivio degli intermediari (forse è stato "
+        "eliminato mentre la scheda era aperta): nulla è stato salvato.");
+    const struct {
+        const char* how;
+        const Registry& registry;
+        QString table;
+        QString newCode; // typed over the code, or none
+        bool returnKey;  // "OK" pressed with Return, or clicked
+        const QString& told;
+    } cases[] = {
+        {"taxpayer, same code, click", kTaxpayers, QStringLiteral("Contribuenti"), QString(), false, taxpayerGone},
+        {"taxpayer, a free code, Return", kTaxpayers, QStringLiteral("Contribuenti"), kSocieta2, true, taxpayerGone},
+        {"intermediary, same code, Return", kIntermediaries, QStringLiteral("Intermediari"), QString(), true,
+         intermediaryGone},
+        // Gone before the code is found taken: the duplicate message would send the user after the
+        // wrong fault.
+        {"intermediary, the other's code, click", kIntermediaries, QStringLiteral("Intermediari"), kPersona, false,
+         intermediaryGone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        RegistryList* window = chooseList(c.registry);
+        ASSERT_NE(window, nullptr);
+        clickRow(listBoxOf(window), 0);
+        testsupport::pressKey(Qt::Key_Return);
+        platform::Window* form = c.registry.form();
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(front(), form);
+        auto* taxpayerForm = c.registry.taxpayers ? static_cast<SchedaContribuenti*>(form) : nullptr;
+        auto* intermediaryForm = c.registry.taxpayers ? nullptr : static_cast<SchedaIntermediari*>(form);
+        platform::TextField* code = taxpayerForm ? taxpayerForm->efCodFisc : intermediaryForm->efCodFisc;
+        platform::TextField* field = taxpayerForm ? taxpayerForm->efDenom : intermediaryForm->efNum;
+        QPushButton* ok = taxpayerForm ? taxpayerForm->pbOK : intermediaryForm->pbOK;
+        ASSERT_EQ(code->text(), kSocieta);
+
+        // Another program deletes the record: its row alone, a taxpayer's places stay behind.
+        const QByteArray sound = testsupport::bytesOf(fileOf(c.registry));
+        {
+            platform::Database other(fileOf(c.registry));
+            ASSERT_TRUE(other.connect());
+            exec(other, QStringLiteral("DELETE FROM ") + c.table + QStringLiteral(" WHERE CodFisc=?"), {kSocieta});
+        }
+        // The registry's rows as the program sees them: each record by row id and code, each place by
+        // row id and taxpayer id.
+        const auto registryRows = [&] {
+            if (!c.registry.taxpayers)
+                return rows(interm(), QStringLiteral("SELECT ROWID AS c0, CodFisc AS c1, Numero AS c2 FROM Intermediari "
+                                                     "ORDER BY ROWID"));
+            return rows(contrib(), QStringLiteral("SELECT ROWID AS c0, CodFisc AS c1, Denominazione AS c2 FROM "
+                                                  "Contribuenti ORDER BY ROWID"))
+                + rows(contrib(), QStringLiteral("SELECT 'L' || ROWID AS c0, IDContrib AS c1 FROM Luoghi ORDER BY ROWID"));
+        };
+        const QStringList rowsLeft = registryRows();
+        EXPECT_EQ(rowsLeft, c.registry.taxpayers
+                                ? (QStringList{QStringLiteral("2|") + kPersona + QStringLiteral("|"), QStringLiteral("L1|1"),
+                                               QStringLiteral("L2|1"), QStringLiteral("L3|2"), QStringLiteral("L4|2")})
+                                : QStringList{QStringLiteral("2|") + kPersona + QStringLiteral("|2")});
+        const std::map<QString, QByteArray> before = files();
+
+        // The user types over a field, and over the code too, with the keyboard.
+        QTest::mouseClick(field, Qt::LeftButton);
+        testsupport::pressKey(Qt::CTRL | Qt::Key_A);
+        testsupport::typeKeys(taxpayerForm ? QStringLiteral("beta") : QStringLiteral("77"));
+        const QString typed = field->text();
+        ASSERT_EQ(typed, taxpayerForm ? QStringLiteral("BETA") : QStringLiteral("77"));
+        if (!c.newCode.isEmpty()) {
+            QTest::mouseClick(code, Qt::LeftButton);
+            testsupport::pressKey(Qt::CTRL | Qt::Key_A);
+            testsupport::typeKeys(c.newCode);
+        }
+        const QString typedCode = code->text();
+        ASSERT_EQ(typedCode, c.newCode.isEmpty() ? kSocieta : c.newCode);
+
+        dialogs.messages.clear();
+        const auto pressOK = [&] {
+            if (c.returnKey)
+                testsupport::pressKey(Qt::Key_Return);
+            else
+                QTest::mouseClick(ok, Qt::LeftButton);
+        };
+        pressOK();
+        EXPECT_EQ(dialogs.messages, QStringList{c.told});
+        EXPECT_EQ(c.registry.form(), form);
+        EXPECT_EQ(front(), form);
+        EXPECT_EQ(field->text(), typed);
+        EXPECT_EQ(code->text(), typedCode);
+        if (taxpayerForm) {
+            EXPECT_EQ(taxpayerForm->lbLuoghi->listCount(), 2);
+        }
+        EXPECT_EQ(registryRows(), rowsLeft);
+        EXPECT_TRUE(files() == before) << "a byte beside the program changed";
+
+        // "OK" again tells again; "Annulla" drops what was typed.
+        pressOK();
+        EXPECT_EQ(dialogs.messages, (QStringList{c.told, c.told}));
+        EXPECT_EQ(c.registry.form(), form);
+        QTest::mouseClick(taxpayerForm ? taxpayerForm->pbAnnulla : intermediaryForm->pbAnnulla, Qt::LeftButton);
+        EXPECT_EQ(c.registry.form(), nullptr);
+        EXPECT_EQ(front(), window);
+        EXPECT_EQ(registryRows(), rowsLeft);
+        EXPECT_TRUE(files() == before) << "a byte beside the program changed";
+        EXPECT_EQ(dialogs.messages.size(), 2);
+        EXPECT_EQ(dialogs.unexpected, 0);
+
+        repair(c.registry, sound);
+        window->Close();
+    }
 }
 
 } // namespace

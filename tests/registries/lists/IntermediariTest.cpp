@@ -337,8 +337,12 @@ TEST_F(IntermediariTest, IntermediaryDeletedWhileItsFormIsOpenIsNotWritten)
     form->Show();
     retype(form->efNum, QStringLiteral("77"));
     form->pbOK->click();
-    EXPECT_TRUE(form->isClosed());
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("L'intermediario con codice fiscale «") + kPersona
+                          + QStringLiteral("» non è più nell'archivio degli intermediari (forse è stato eliminato "
+                                           "mentre la scheda era aperta): nulla è stato salvato.")});
+    EXPECT_FALSE(form->isClosed());
+    EXPECT_EQ(form->efNum->text(), QStringLiteral("77"));
     EXPECT_EQ(table(), QStringList{QStringLiteral("2|06363391001|2|text")});
 }
 

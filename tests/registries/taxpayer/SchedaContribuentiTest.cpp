@@ -767,8 +767,13 @@ TEST_F(SchedaContribuentiTest, ATaxpayerDeletedWhileItsFormIsOpenIsNotWrittenAga
     db().execute(QStringLiteral("DELETE FROM Contribuenti WHERE ROWID = ?"), {id});
     db().commit();
     click(f->pbOK);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(!f || f->isClosed());
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("Il contribuente con codice fiscale «") + companyCode()
+                          + QStringLiteral("» non è più nell'archivio dei contribuenti (forse è stato eliminato mentre "
+                                           "la scheda era aperta): nulla è stato salvato.")});
+    ASSERT_TRUE(f && !f->isClosed());
+    EXPECT_EQ(f->efDenom->text(), QStringLiteral("ALFA S.P.A."));
+    EXPECT_EQ(f->lbLuoghi->listCount(), 2);
     EXPECT_EQ(dump(db()), QStringList());
 }
 

@@ -343,6 +343,7 @@ Read readOf(const platform::Lookup<T>& lookup)
 // One registry file seen through its store: two records, `code` one of them, `missing` in none.
 struct RegistryUnderTest {
     QString file;
+    QString table; // the table of its records
     files::FileRole role;
     QString code;
     QString missing;
@@ -362,8 +363,8 @@ std::optional<size_t> countOf(const Rows& rows)
 
 RegistryUnderTest taxpayerRegistry()
 {
-    return {QStringLiteral("Contribuenti.rsd"), files::FileRole::TaxpayerRegistry, companyCode(),
-            otherCompanyCode(),
+    return {QStringLiteral("Contribuenti.rsd"), QStringLiteral("Contribuenti"), files::FileRole::TaxpayerRegistry,
+            companyCode(), otherCompanyCode(),
             [](platform::Database& db) {
                 createRegistryTables(db);
                 seed(db, validCompany());
@@ -381,8 +382,8 @@ RegistryUnderTest taxpayerRegistry()
 
 RegistryUnderTest intermediaryRegistry()
 {
-    return {QStringLiteral("Intermediari.rsd"), files::FileRole::IntermediaryRegistry, companyCode(),
-            otherCompanyCode(),
+    return {QStringLiteral("Intermediari.rsd"), QStringLiteral("Intermediari"), files::FileRole::IntermediaryRegistry,
+            companyCode(), otherCompanyCode(),
             [](platform::Database& db) {
                 for (const QString& statement : RegistrySchema::intermediaryTables())
                     testsupport::exec(db, statement);
@@ -454,6 +455,60 @@ TEST(RegistryStoreReadsTest, ADamagedTableOrIndexFailsEveryReadThatNeedsItAndWri
         EXPECT_EQ(registry.remove(db, registry.code), c.removed);
         toldAsDamage("remove");
         EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == damaged) << "a byte of the folder changed";
+    }
+}
+
+// A record that another program deleted after it was read is gone for the change: nothing is
+// written, not a place of a deleted taxpayer either, and the write lock that the change took to
+// look for it is let go at once.
+TEST(RegistryStoreReadsTest, ARecordDeletedByAnotherProgramIsGoneAndNothingIsWritten)
+{
+    for (RegistryUnderTest (*make)() : {taxpayerRegistry, intermediaryRegistry}) {
+        const RegistryUnderTest registry = make();
+        SCOPED_TRACE(registry.file.toStdString());
+        testsupport::TempFolder folder;
+        platform::Database db(folder.file(registry.file));
+        ASSERT_TRUE(db.createDatabaseFile());
+        registry.fill(db);
+        ASSERT_EQ(registry.load(db, registry.code), Read::Found); // as its form opens it
+
+        platform::Database other(db.databaseFile());
+        ASSERT_TRUE(other.connect());
+        // The record's own row only, as a user's DELETE takes it: a taxpayer's places stay behind.
+        testsupport::exec(other, QStringLiteral("DELETE FROM ") + registry.table + QStringLiteral(" WHERE CodFisc=?"),
+                          {registry.code});
+        const std::map<QString, QByteArray> deleted = testsupport::regularFilesIn(folder.path());
+
+        EXPECT_EQ(registry.update(db, registry.code), SaveOutcome::Gone);
+        EXPECT_FALSE(db.error()) << db.errorMessage().toStdString();
+        EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == deleted) << "a byte of the folder changed";
+        EXPECT_TRUE(other.beginImmediate()) << "the lock is still held: " << other.errorMessage().toStdString();
+        EXPECT_TRUE(other.rollback());
+        // Nothing is left pending on the connection either: the next change takes the lock again.
+        EXPECT_EQ(registry.update(db, registry.code), SaveOutcome::Gone);
+    }
+}
+
+// Another program holding the registry whole: the record cannot be looked at without the lock,
+// which is told as the read it stops (SQLite's answer, the lock), not as a code already taken.
+TEST(RegistryStoreReadsTest, ARegistryLockedByAnotherProgramIsAReadThatFailed)
+{
+    for (RegistryUnderTest (*make)() : {taxpayerRegistry, intermediaryRegistry}) {
+        const RegistryUnderTest registry = make();
+        SCOPED_TRACE(registry.file.toStdString());
+        testsupport::TempFolder folder;
+        platform::Database db(folder.file(registry.file));
+        ASSERT_TRUE(db.createDatabaseFile());
+        registry.fill(db);
+        platform::Database other(db.databaseFile());
+        ASSERT_TRUE(other.connect());
+        ASSERT_TRUE(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+        const std::map<QString, QByteArray> before = testsupport::regularFilesIn(folder.path());
+
+        EXPECT_EQ(registry.update(db, registry.code), SaveOutcome::Unread);
+        EXPECT_EQ(db.errorCode(), 5); // SQLITE_BUSY
+        EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == before) << "a byte of the folder changed";
+        EXPECT_TRUE(other.rollback());
     }
 }
 
