@@ -143,32 +143,41 @@ std::optional<PlaceCopies> readPlaceCopies(platform::Database& archive)
     if (!rows)
         return std::nullopt;
     PlaceCopies copies;
-    // The marks of each place's first row, which every later row of the place is compared with:
-    // while none has differed, all earlier rows of a place are the same as its first.
-    std::unordered_map<qint64, Marks> first;
+    // Each place's first row, whose marks every later row of the place is compared with: while
+    // none has differed, all earlier rows of a place hold its first row's marks.
+    struct Place {
+        Marks marks;
+        bool withId = false;  // whether an earlier row holds the id as a number: one it may repeat
+    };
+    std::unordered_map<qint64, Place> first;
     while (rows->next()) {
         const std::optional<qint64> id = rows->checkedInteger(1);
         if (!id) {
             copies.fault = files::notAnInteger(archive.databaseFile(), u"Luoghi"_s, u"idLuogo"_s, rows->text(1));
             return copies;
         }
+        const bool withId = !rows->isNull(1);
         Marks marks;
         for (size_t i = 0; i < kMarks.size(); ++i)
             marks[i] = storedValue(*rows, 2 + static_cast<int>(i), rows->utf8(5 + static_cast<int>(i)));
-        // Taken only for a place not met yet: otherwise `marks` stays as it is.
-        const auto [earlier, added] = first.try_emplace(*id, std::move(marks));
-        if (added)
+        const auto earlier = first.find(*id);
+        if (earlier == first.end()) {
+            first.emplace(*id, Place{std::move(marks), withId});
             continue;
-        if (earlier->second == marks) {
-            copies.repeats.push_back({rows->integer(0), *id});
+        }
+        if (earlier->second.marks == marks) {
+            // A row without an id repeats none, and none repeats it: it stays, as do the others.
+            if (withId && earlier->second.withId)
+                copies.repeats.push_back({rows->integer(0), *id});
+            earlier->second.withId = earlier->second.withId || withId;
             continue;
         }
         files::FileFault fault = files::faultOf(files::FileFault::Kind::PlaceCopiesDisagree, files::FileRole::Archive, archive.databaseFile());
         fault.table = u"Luoghi"_s;
         fault.value = QString::number(*id);
         for (size_t i = 0; i < kMarks.size(); ++i)
-            if (earlier->second[i] != marks[i])
-                fault.marks.push_back({kMarks[i], earlier->second[i], marks[i]});
+            if (earlier->second.marks[i] != marks[i])
+                fault.marks.push_back({kMarks[i], earlier->second.marks[i], marks[i]});
         copies.fault = std::move(fault);
         return copies;
     }

@@ -27,11 +27,16 @@ struct RepeatedPlaceRow {
 };
 
 // What an archive's places table lists more than once. The program lists each place once; another
-// program may list it again. Two rows are the same when they hold the same place id, as the
-// integer the program reads (15 and 15.0 are one place, a missing id is 0), and the same marks
-// (Includi, Eccez, Ventilaz): each the same value of the same storage type, no value being the
-// same as no value. A later row that is the same as an earlier one only repeats it; a later row
-// of the same place that is not cannot be told from the earlier one as the place's true row.
+// program may list it again. A row's place is its id as the integer the program reads (15 and
+// 15.0 are one place, a missing id is place 0). Two rows are the same when both hold the place
+// id as a number, the same number (15 and 15.0 do), and the same marks (Includi, Eccez,
+// Ventilaz): each the same value of the same storage type, no value being the same as no value.
+// A later row that is the same as an earlier one only repeats it. A later row of the same place
+// with other marks cannot be told from the earlier one as the place's true row. A row without
+// an id holds none that could be the same as another's (SQL holds no value equal to any, not even
+// to another no value): it is the same as no row. Rows of place 0 with the same marks, of which
+// one has no id, are thus neither repeats nor copies that disagree: they all stay, and the
+// export, which reads them as place 0 listed more than once, refuses them.
 struct PlaceCopies {
     // The later rows that repeat an earlier one, in the table's order.
     std::vector<RepeatedPlaceRow> repeats;

@@ -17,8 +17,58 @@ namespace communication {
 namespace {
 
 const QString kNotUsed = u": non viene né aperto né sovrascritto. Scegliere un altro file."_s;
+const QString kNotUsedSentence = u"Il file non viene né aperto né sovrascritto: scegliere un altro file."_s;
 
 ChosenFileVerdict refused(ChosenFile kind, const QString& why) { return {kind, why + kNotUsed, QString()}; }
+
+ChosenFileVerdict notAnArchive(const QString& file)
+{
+    return refused(ChosenFile::NotAnArchive,
+                   u"Il file "_s + file + u" esiste già e non è un archivio di comunicazione di Quorvel"_s);
+}
+
+// What shows the file to be no archive of this program at all: it has no byte, or it is no
+// database (its first bytes are not SQLite's), or a database without the tables an archive has.
+// A file that cannot be read now (another program holds it locked, say), or that SQLite finds
+// damaged, may well be an archive, perhaps this very communication's: it is told for what it is,
+// as "Apri..." tells it.
+bool showsNoArchive(const files::FileFault& fault)
+{
+    switch (fault.kind) {
+    case files::FileFault::Kind::Empty:
+    case files::FileFault::Kind::NoTable:
+    case files::FileFault::Kind::NotATable:
+    case files::FileFault::Kind::NoColumn:
+        return true;
+    case files::FileFault::Kind::Unreadable:
+        return platform::isNoDatabaseError(fault.code);
+    case files::FileFault::Kind::CannotOpen:
+    case files::FileFault::Kind::NotARegularFile:
+    case files::FileFault::Kind::NotAJournal:
+    case files::FileFault::Kind::UnfinishedChange:
+    case files::FileFault::Kind::CutShort:
+    case files::FileFault::Kind::Damaged:
+    case files::FileFault::Kind::TextColumn:
+    case files::FileFault::Kind::HeaderRows:
+    case files::FileFault::Kind::NotAnInteger:
+    case files::FileFault::Kind::PlaceCopiesDisagree:
+        break;
+    }
+    return false;
+}
+
+// An archive that was refused, or that could not be read, named as "Apri..." names it; the
+// database's error box (a lock, a failed read) stands apart from the sentence that follows it.
+ChosenFileVerdict refusedArchive(const QString& message, bool databaseError)
+{
+    return {ChosenFile::NotAnArchive, message + (databaseError ? u"\n\n"_s : u" "_s) + kNotUsedSentence, QString()};
+}
+
+ChosenFileVerdict unreadArchive(const Archive& archive)
+{
+    return refusedArchive(platform::databaseErrorText(archive.errorCode(), archive.errorMessage(), archive.path()),
+                          true);
+}
 
 // An archive without its header row does not say whose it is; its places do. It is this
 // communication's when every place it names (in its places or its days) is a place of this
@@ -28,9 +78,9 @@ ChosenFileVerdict judgeArchiveWithoutHeader(Archive& archive, const QString& fil
 {
     const auto named = archive.namedPlaces();
     archive.close();
+    // Its tables were checked already: a failed read is no sign of another kind of file.
     if (!named)
-        return refused(ChosenFile::NotAnArchive,
-                       u"Il file "_s + file + u" esiste già e non è un archivio di comunicazione di Quorvel"_s);
+        return unreadArchive(archive);
     // A registry that cannot be read does not say whose the places are.
     const auto unreadRegistry = [&] {
         return ChosenFileVerdict{ChosenFile::RegistryUnread,
@@ -83,20 +133,16 @@ ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int 
 
     const QString file = QDir::toNativeSeparators(path);
     Archive archive(path);
-    std::optional<StoredHeader> header;
     const std::optional<files::FileFault> fault = archive.openForReading();
-    const bool noArchive = fault
-        && (fault->kind == files::FileFault::Kind::CannotOpen || fault->kind == files::FileFault::Kind::Empty
-            || fault->kind == files::FileFault::Kind::Unreadable || fault->kind == files::FileFault::Kind::NoTable
-            || fault->kind == files::FileFault::Kind::NotATable || fault->kind == files::FileFault::Kind::NoColumn);
-    if (noArchive || (!fault && !archive.readHeader(header)))
-        return refused(ChosenFile::NotAnArchive,
-                       u"Il file "_s + file + u" esiste già e non è un archivio di comunicazione di Quorvel"_s);
-    // An archive that is damaged, or that another program wrote, is named for what is wrong with it.
+    if (fault && showsNoArchive(*fault))
+        return notAnArchive(file);
+    // An archive that is damaged, that another program wrote, or that cannot be read now is named
+    // for what is wrong with it.
     if (fault)
-        return {ChosenFile::NotAnArchive,
-                files::faultMessage(*fault) + u" Il file non viene né aperto né sovrascritto: scegliere un altro file."_s,
-                QString()};
+        return refusedArchive(files::faultMessage(*fault), fault->kind == files::FileFault::Kind::CannotOpen);
+    std::optional<StoredHeader> header;
+    if (!archive.readHeader(header))
+        return unreadArchive(archive);
     if (!header)
         return judgeArchiveWithoutHeader(archive, file, code, month, year, registry);
     archive.close();

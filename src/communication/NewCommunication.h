@@ -27,7 +27,7 @@ enum class ChosenFile {
     ArchiveWithoutHeader, // an archive that does not say yet whose it is, naming only places of this
                           // taxpayer (or none): once the user agrees, it becomes this communication
     OtherPlaces,        // an archive that does not say whose it is, naming places of another taxpayer
-    NotAnArchive,       // any other file (or one that cannot be read)
+    NotAnArchive,       // any other file, or an archive that is damaged or cannot be read now
     RegistryUnread,     // an archive that does not say whose it is, whose places the taxpayer
                         // registry could not be read to compare with
 };

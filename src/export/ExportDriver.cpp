@@ -210,6 +210,8 @@ private:
     // A place the archive lists again (`idLuogo` the first found so). Rows that only repeat
     // others send the user to "Apri...", which removes them; rows of a place that disagree are
     // refused as "Apri..." refuses them. Only then are the places read again, as it reads them.
+    // Rows of the place that are alike but for a missing id, read as 0, are neither: "Apri..."
+    // keeps them, and the user is not sent to it.
     bool refusedRepeat(qint64 idLuogo)
     {
         const std::optional<communication::PlaceCopies> copies = communication::readPlaceCopies(m_archive);
@@ -220,6 +222,12 @@ private:
         QString name;
         if (!placeName(idLuogo, name))
             return false;
+        const bool mended = std::any_of(copies->repeats.begin(), copies->repeats.end(),
+                                        [idLuogo](const communication::RepeatedPlaceRow& row) {
+                                            return row.placeId == idLuogo;
+                                        });
+        if (!mended)
+            return refused(messages::placeListedTwiceWithoutId(m_archivePath, idLuogo, name));
         return refused(messages::placeListedTwice(m_archivePath, idLuogo, name));
     }
     bool carriesPlaces() const { return m_tipo == 0 || m_tipo == 3; }

@@ -121,10 +121,28 @@ QString placeMissing(const QString& archivePath, int number, const QString& codF
         .arg(fileName(archivePath), QString::number(number), texts::quoted(codFisc));
 }
 
+namespace {
+
+QString listedPlace(qint64 idLuogo, const QString& place)
+{
+    return place.isEmpty() ? u"il luogo con codice %1"_s.arg(idLuogo)
+                           : u"il luogo di %1 (codice %2)"_s.arg(place).arg(idLuogo);
+}
+
+} // namespace
+
+QString placeListedTwiceWithoutId(const QString& archivePath, qint64 idLuogo, const QString& place)
+{
+    return u"Nell'archivio «%1» %2 compare più volte nell'elenco dei luoghi, almeno una volta in una riga senza "
+           "codice del luogo (la colonna «idLuogo» non ha valore), che viene letta come codice %3: sarebbe contato "
+           "e inviato più volte. Le righe non si ripetono esattamente, quindi «Apri...» non ne toglie nessuna: "
+           "usare una copia integra dell'archivio."_s.arg(fileName(archivePath), listedPlace(idLuogo, place),
+                                                         QString::number(idLuogo));
+}
+
 QString placeListedTwice(const QString& archivePath, qint64 idLuogo, const QString& place)
 {
-    const QString which = place.isEmpty() ? u"il luogo con codice %1"_s.arg(idLuogo)
-                                          : u"il luogo di %1 (codice %2)"_s.arg(place).arg(idLuogo);
+    const QString which = listedPlace(idLuogo, place);
     return u"Nell'archivio «%1» %2 compare più volte nell'elenco dei luoghi: sarebbe contato e inviato "
            "più volte. Aprire la comunicazione con «Apri...», che lo conserva una volta sola, chiuderla "
            "e poi esportarla."_s.arg(fileName(archivePath), which);

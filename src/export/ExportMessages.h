@@ -32,6 +32,9 @@ QString placeMissing(const QString& archivePath, int number, const QString& codF
 // The place `idLuogo` (`place` names it, empty when the registry does not hold it) is listed more
 // than once among the archive's places, each time alike: "Apri..." keeps one row of it.
 QString placeListedTwice(const QString& archivePath, qint64 idLuogo, const QString& place);
+// The same when one of the rows has no id, which is read as 0: the rows do not repeat one another
+// exactly, and "Apri..." keeps them all.
+QString placeListedTwiceWithoutId(const QString& archivePath, qint64 idLuogo, const QString& place);
 
 // A place's days. `place` names the place (see `placeName`).
 // A day without a date, or whose date is none the file can carry (`dataText` as stored).

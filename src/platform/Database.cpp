@@ -864,6 +864,8 @@ QString databaseErrorText(int code, const QString& message, const QString& file)
     return text;
 }
 
+bool isNoDatabaseError(int code) { return code == SQLITE_NOTADB; }
+
 QString databaseErrorText(const Database& db, const QString& file)
 {
     return databaseErrorText(db.errorCode(), db.errorMessage(), file);

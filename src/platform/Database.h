@@ -368,6 +368,9 @@ QDate dateOfColumn(QStringView text);
 QString databaseErrorText(const Database& db, const QString& file = QString());
 // The same text for an error kept apart from its connection.
 QString databaseErrorText(int code, const QString& message, const QString& file = QString());
+// Whether `code`, a database error code, says that the file is no SQLite database at all (its
+// header is not SQLite's), rather than one SQLite finds damaged or cannot read now.
+bool isNoDatabaseError(int code);
 
 // Rolls back the pending changes unless committed before it goes out of scope; a commit that
 // fails counts as not committed. The error that made the work fail stays readable after it.

@@ -732,10 +732,36 @@ TEST_F(ArchiveTest, OnlyRowsThatRepeatAnEarlierOneExactlyAreRemovedAndCopiesThat
          QString()},
         {"an integer id and a whole real one",
          untyped + QStringList{u"INSERT INTO Luoghi VALUES (15, 'True', 'False', 'True'), (15.0, 'True', 'False', 'True'), "
-                               "(NULL, 'True', 'False', 'False'), (0, 'True', 'False', 'False')"_s},
-         QStringList{u"1|15|'True'|'False'|'True'"_s, u"3|NULL|'True'|'False'|'False'"_s},
+                               "(0.0, 'True', 'False', 'False'), (0, 'True', 'False', 'False')"_s},
+         QStringList{u"1|15|'True'|'False'|'True'"_s, u"3|0.0|'True'|'False'|'False'"_s},
          {15, 0},
          QString()},
+        // A row without an id is read as place 0, yet its id is the same as none: it repeats no
+        // row and no row repeats it. All stay; only rows with the id repeat one another.
+        {"no id after 0, alike", {places, u"INSERT INTO Luoghi VALUES (0, 'True', 'False', 'False'), "
+                                          "(NULL, 'True', 'False', 'False')"_s},
+         std::nullopt, {}, QString()},
+        {"0 after no id, alike", {places, u"INSERT INTO Luoghi VALUES (NULL, 'True', 'False', 'False'), "
+                                          "(0, 'True', 'False', 'False')"_s},
+         std::nullopt, {}, QString()},
+        {"no id twice, alike", {places, u"INSERT INTO Luoghi VALUES (NULL, 'False', 'True', 'False'), "
+                                        "(NULL, 'False', 'True', 'False')"_s},
+         std::nullopt, {}, QString()},
+        {"0 twice with no id between",
+         {places, u"INSERT INTO Luoghi VALUES (NULL, 'True', 'False', 'False'), (0, 'True', 'False', 'False'), "
+                  "(NULL, 'True', 'False', 'False'), (0, 'True', 'False', 'False')"_s},
+         placesRows + QStringList{u"5|NULL|'True'|'False'|'False'"_s, u"6|0|'True'|'False'|'False'"_s,
+                                  u"7|NULL|'True'|'False'|'False'"_s},
+         {0},
+         QString()},
+        // Every reader takes the row without an id for place 0: with other marks, which of the two
+        // rows holds cannot be told.
+        {"no id after 0, other marks", {places, u"INSERT INTO Luoghi VALUES (0, 'True', 'False', 'False'), "
+                                                "(NULL, 'False', 'False', 'False')"_s},
+         std::nullopt, {}, disagree.arg(u"0"_s, u"nella colonna «Includi» una ha «True» e l'altra «False»"_s)},
+        {"no id twice, other marks", {places, u"INSERT INTO Luoghi VALUES (NULL, 'True', 'False', 'False'), "
+                                              "(NULL, 'True', NULL, 'False')"_s},
+         std::nullopt, {}, disagree.arg(u"0"_s, u"nella colonna «Eccez» una ha «False» e l'altra nessun valore"_s)},
         {"Includi", {places, u"INSERT INTO Luoghi VALUES (14, 'True', 'True', 'False')"_s}, std::nullopt, {},
          disagree.arg(u"14"_s, u"nella colonna «Includi» una ha «False» e l'altra «True»"_s)},
         {"Eccez without a value", {places, u"INSERT INTO Luoghi VALUES (14, 'False', NULL, 'False')"_s}, std::nullopt, {},

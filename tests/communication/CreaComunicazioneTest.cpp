@@ -666,6 +666,66 @@ TEST_F(ExistingFileTest, AnArchiveWithoutHeaderIsRefusedWhenThePlacesOfTheRegist
     EXPECT_FALSE(w->isClosed());
 }
 
+// This communication's own archive, which another program holds locked or whose first page is
+// damaged, may well be an archive: "Nuova" tells it as "Apri..." does, the lock by SQLite's answer,
+// and writes nothing, to it or beside it. The window stays for another choice; once the lock goes,
+// the same file opens.
+TEST_F(ExistingFileTest, AnArchiveHeldLockedOrDamagedIsToldAsApriTellsItAndNothingIsWritten)
+{
+    addThreeTaxpayers();
+    const QString notUsed = u"Il file non viene né aperto né sovrascritto: scegliere un altro file."_s;
+    const QString damaged = folder.file(u"danneggiato.arcqv"_s);
+    const QString locked = folder.file(u"bloccato.arcqv"_s);
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {damaged, u"Il file «danneggiato.arcqv» è danneggiato o non è un archivio di Quorvel: SQLite non riesce a "
+                  "leggerlo («database disk image is malformed»). Usare una copia integra dell'archivio. "_s + notUsed},
+        {locked, u"Database Error: 5\n\ndatabase is locked\n\n"_s + QDir::toNativeSeparators(locked) + u"\n\n"_s + notUsed},
+    };
+    markApp();
+    CreaComunicazione* w = chooseNuova();
+    ASSERT_NE(w, nullptr);
+    // Held until the check has returned: the check waits for it as long as a connection waits for
+    // a lock, and then gives up.
+    platform::Database other(locked);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        writeArchive(c.path, kVerdi, 0, u"2013"_s, {verdiPlaces.front()});
+        if (c.path == locked) {
+            ASSERT_TRUE(other.connect());
+            ASSERT_TRUE(other.execute(u"BEGIN EXCLUSIVE"_s));
+        } else {
+            testsupport::damageFirstPage(c.path);
+        }
+        const std::map<QString, QByteArray> before = testsupport::regularFilesIn(folder.path());
+        dialogs.messages.clear();
+        dialogs.answerFile(c.path);
+
+        press(w->PushButton2);  // Verdi, January 2013
+
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        EXPECT_TRUE(dialogs.confirmations.isEmpty());
+        EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == before) << "neither the file nor any beside it changes";
+        EXPECT_EQ(openWindow<Comunicazione>(), nullptr);
+        EXPECT_FALSE(w->isClosed());
+        expectAppMarked();
+    }
+
+    const QByteArray whole = bytesOf(locked);
+    ASSERT_TRUE(other.rollback());
+    other.close();
+    dialogs.messages.clear();
+    dialogs.answerFile(locked);
+    press(w->PushButton2);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(w->isClosed());
+    ASSERT_NE(openWindow<Comunicazione>(), nullptr);
+    EXPECT_EQ(App::instance().Archiviocorrente, locked);
+    EXPECT_EQ(bytesOf(locked), whole);
+}
+
 // Chosen in the save dialog, a pipe would keep the program waiting for a writer for ever, a
 // folder holds no archive: refused at once, by name, and the window stays for another choice.
 TEST_F(ExistingFileTest, WhatIsNoRegularFileIsRefusedAtOnceByNameAndTheWindowStays)

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 using communication::ChosenFile;
 
@@ -186,6 +188,61 @@ TEST_F(ChosenFileBesideAJournalTest, IsRefusedByTheJournalsNameUnlessSQLiteWould
         EXPECT_TRUE(verdict.question.isEmpty());
         EXPECT_EQ(bytesOf(path), before);
         EXPECT_EQ(bytesOf(journal), lookalike.bytes);
+    }
+}
+
+// This very communication's archive, which another program holds locked or whose first page is
+// damaged, may well be an archive: it is not called a file of another kind, but told as "Apri..."
+// tells it, the lock by SQLite's answer. Nothing is written to it or beside it.
+class ChosenArchiveThatCannotBeReadTest : public ChosenFileTest {};
+
+TEST_F(ChosenArchiveThatCannotBeReadTest, IsToldAsApriTellsItAndNothingIsWritten)
+{
+    const QString notUsed = u"Il file non viene né aperto né sovrascritto: scegliere un altro file."_s;
+    const struct {
+        const char* name;
+        bool locked;  // else its first page is damaged
+        QString refusal;
+    } cases[] = {
+        {"locked by another connection", true,
+         u"Database Error: 5\n\ndatabase is locked\n\n"_s + QDir::toNativeSeparators(path) + u"\n\n"_s + notUsed},
+        {"first page damaged", false,
+         u"Il file «scelto.arcqv» è danneggiato o non è un archivio di Quorvel: SQLite non riesce a leggerlo («database "
+         "disk image is malformed»). Usare una copia integra dell'archivio. "_s + notUsed},
+    };
+    const auto judge = [this] {
+        return communication::judgeChosenFile(path, u"RSSMRA80A01H501U"_s, 2, 2013, contrib);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(!QFile::exists(path) || QFile::remove(path));
+        writeArchive(u"RSSMRA80A01H501U"_s, 2, u"2013"_s, rossiPlaces);
+        const QByteArray whole = bytesOf(path);
+        // Held until the check has returned: the check waits for it as long as a connection
+        // waits for a lock, and then gives up.
+        platform::Database other(path);
+        if (c.locked) {
+            ASSERT_TRUE(other.connect());
+            ASSERT_TRUE(other.execute(u"BEGIN EXCLUSIVE"_s));
+        } else {
+            testsupport::damageFirstPage(path);
+        }
+        const std::map<QString, QByteArray> files = testsupport::regularFilesIn(folder.path());
+
+        const auto verdict = judge();
+
+        EXPECT_EQ(verdict.kind, ChosenFile::NotAnArchive);
+        EXPECT_FALSE(verdict.usable());
+        EXPECT_EQ(verdict.refusal, c.refusal);
+        EXPECT_TRUE(verdict.question.isEmpty());
+        EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == files) << "neither the file nor any beside it changes";
+        if (c.locked) {
+            // Once the lock goes, the same file is this communication's archive.
+            ASSERT_TRUE(other.rollback());
+            other.close();
+            EXPECT_EQ(bytesOf(path), whole);
+            EXPECT_EQ(judge().kind, ChosenFile::SameCommunication);
+        }
     }
 }
 

@@ -1036,6 +1036,17 @@ const RefusalCase kRefusalCases[] = {
      },
      {u"Nell'archivio «prova.arcqv» il luogo con codice 999 compare più volte"_s},
      kAlfa},
+    // A row without an id is read as place 0; it repeats no row exactly, and "Apri..." keeps it.
+    {"PlaceZeroListedAgainWithoutAnId",
+     [](exportRefusals& t) {
+         t.db.archive().execute(u"INSERT INTO Luoghi VALUES (0, 'False', 'False', 'False'), "
+                                "(NULL, 'False', 'False', 'False')"_s);
+         t.db.archive().commit();
+     },
+     {u"Nell'archivio «prova.arcqv» il luogo con codice 0 compare più volte nell'elenco dei luoghi, almeno una volta "
+      "in una riga senza codice del luogo (la colonna «idLuogo» non ha valore), che viene letta come codice 0"_s,
+      u"«Apri...» non ne toglie nessuna"_s},
+     kAlfa},
     // Rows of one place that disagree: which holds cannot be told. Refused as "Apri..." refuses
     // them, not sent to it.
     {"CopiesOfAPlaceThatDisagreeOnIncludi",

@@ -178,6 +178,22 @@ void damageRootPage(const QString& file, const QString& name)
     ASSERT_EQ(f.write(next), 4);
 }
 
+void damageFirstPage(const QString& file)
+{
+    qint64 pageSize = 0;
+    {
+        platform::Database db(file);
+        ASSERT_TRUE(db.connect());
+        pageSize = rows(db, QStringLiteral("SELECT page_size AS c0 FROM pragma_page_size")).value(0).toLongLong();
+    }
+    constexpr qint64 kHeader = 100;
+    ASSERT_GT(pageSize, kHeader);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(kHeader));
+    ASSERT_EQ(f.write(QByteArray(pageSize - kHeader, '\xff')), pageSize - kHeader);
+}
+
 QByteArray bytesOf(const QString& file)
 {
     QFile f(file);

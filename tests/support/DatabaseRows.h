@@ -50,6 +50,10 @@ void overwriteInTablePage(const QString& file, const QString& table, qint64 offs
 // its quick check calls the file malformed. The file's change counter moves on, so that the
 // connections that hold the file (the program's own registries) read it again.
 void damageRootPage(const QString& file, const QString& name);
+// The first page of the database file overwritten with 0xFF bytes past the 100 bytes of the file's
+// header, its size unchanged: the header still says SQLite, but the schema that the page begins
+// is damaged, and SQLite answers the first read of it with SQLITE_CORRUPT.
+void damageFirstPage(const QString& file);
 // The file's bytes (empty when it cannot be read).
 QByteArray bytesOf(const QString& file);
 // Makes `file` hold `bytes`, and nothing else; false when it cannot be written whole.
