@@ -414,8 +414,11 @@ QString faultMessage(const FileFault& fault)
             .arg(file, italian.toString(fault.size), italian.toString(fault.declared));
     case FileFault::Kind::Damaged:
         // SQLite's own words, short and English as the database errors are.
-        return u"%1 è danneggiato: il controllo di integrità di SQLite ha trovato «%2». Usare una copia "
-               "integra del file."_s.arg(file, fault.finding);
+        if (fault.role == FileRole::Archive)
+            return u"%1 è danneggiato: il controllo di integrità di SQLite ha trovato «%2». Usare una copia "
+                   "integra del file."_s.arg(file, fault.finding);
+        return u"%1 è danneggiato: il controllo di integrità di SQLite ha trovato «%2». Rimettere al suo posto, "
+               "accanto al programma, una copia integra del file."_s.arg(file, fault.finding);
     case FileFault::Kind::NoTable:
         return notOurs(fault, u"non ha la tabella «%1»"_s.arg(fault.table));
     case FileFault::Kind::NotATable:

@@ -49,7 +49,7 @@ struct FileFault {
         UnfinishedChange,  // a change was cut short in the middle: only a connection that may
                            // write can undo it, as "Apri..." does
         CutShort,          // the file has `size` bytes, its header declares `declared`
-        Damaged,           // SQLite's quick integrity check says `finding`
+        Damaged,           // SQLite's integrity check (quick or full) says `finding`
         NoTable,           // there is no table `table`
         NotATable,         // `table` names something else than a table (a view, say)
         NoColumn,          // the table `table` has no column `column`

@@ -85,4 +85,19 @@ std::optional<QStringList> intermediaryCodes(platform::Database& intermediaries)
     return codes;
 }
 
+std::optional<FileFault> damageBehindMissingRow(platform::Database& registry, FileRole role)
+{
+    QString finding;
+    if (!registry.integrityCheck(finding))
+        return openFault(registry, role);
+    if (finding.isEmpty())
+        return std::nullopt;
+    FileFault fault;
+    fault.kind = FileFault::Kind::Damaged;
+    fault.role = role;
+    fault.path = registry.databaseFile();
+    fault.finding = finding;
+    return fault;
+}
+
 } // namespace communication

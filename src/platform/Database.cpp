@@ -798,9 +798,19 @@ bool Database::checkShape(const std::vector<TableShape>& tables, std::optional<S
 
 bool Database::quickCheck(QString& finding)
 {
+    return firstFinding(QStringLiteral("PRAGMA quick_check(1)"), finding);
+}
+
+bool Database::integrityCheck(QString& finding)
+{
+    return firstFinding(QStringLiteral("PRAGMA integrity_check(1)"), finding);
+}
+
+bool Database::firstFinding(const QString& check, QString& finding)
+{
     finding.clear();
     // The first finding is enough to refuse the file; looking for more only takes time.
-    auto rows = read(QStringLiteral("PRAGMA quick_check(1)"));
+    auto rows = read(check);
     if (!rows)
         return false;
     if (rows->next()) {

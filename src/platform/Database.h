@@ -222,6 +222,10 @@ public:
     // Runs SQLite's quick integrity check of the whole file: `finding` is its first finding, or
     // empty when it finds the file whole. False when the check cannot run.
     bool quickCheck(QString& finding);
+    // The same with SQLite's full integrity check, which also reads every index against its table:
+    // an index entry under the wrong key (a row that a look-up by that index no longer finds,
+    // without an error) is one of its findings, which the quick check does not look for.
+    bool integrityCheck(QString& finding);
 
 private:
     friend class RecordSet;
@@ -238,6 +242,8 @@ private:
     // neither empty nor begins as SQLite begins a rollback journal; one that cannot be read, or is
     // reached through a symbolic link, cannot be told for one, and is refused too.
     bool refuseWhatIsNoJournal();
+    // Runs `check`, a pragma answering "ok" or its findings: the first one as `quickCheck` tells it.
+    bool firstFinding(const QString& check, QString& finding);
     sqlite3_stmt* prepare(const QString& sql, const SqlValues& values);
     bool beginIfNeeded(const QString& sql);
     bool endTransaction(const char* statement);
