@@ -316,8 +316,9 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
         const QString code = texts::quoted(d.intermediary);
         // A registry that is damaged has not said that the intermediary is gone either.
         if (m_intermediariesFailure.isEmpty()) {
-            if (const auto damage = communication::damageBehindMissingRow(*App::instance().dbInterm,
-                                                                          communication::FileRole::IntermediaryRegistry))
+            const auto damage = communication::damageBehindMissingRow(*App::instance().dbInterm,
+                                                                      communication::FileRole::IntermediaryRegistry);
+            if (damage)
                 m_intermediariesFailure = communication::faultMessage(*damage);
         }
         if (m_intermediariesFailure.isEmpty())
@@ -499,7 +500,8 @@ void Comunicazione::pmContrib_Open()
     if (taxpayer.failed)
         unread();
     else if (!taxpayer.found) {
-        if (const auto damage = communication::damageBehindMissingRow(registry, communication::FileRole::TaxpayerRegistry))
+        const auto damage = communication::damageBehindMissingRow(registry, communication::FileRole::TaxpayerRegistry);
+        if (damage)
             m_registryFailure = communication::faultMessage(*damage);
     }
     if (taxpayer.found) {

@@ -208,7 +208,7 @@ private:
     // key, and the damage is told instead.
     bool refusedMissing(Database& registry, communication::FileRole role, const QString& missing)
     {
-        if (const std::optional<communication::FileFault> damage = communication::damageBehindMissingRow(registry, role))
+        if (const auto damage = communication::damageBehindMissingRow(registry, role))
             return refusedFile(*damage);
         return refused(missing);
     }

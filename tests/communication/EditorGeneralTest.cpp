@@ -267,9 +267,9 @@ TEST_F(EditorGeneralTest, ATaxpayerRegistryDamagedWhileTheEditorIsOpenWritesNoHe
              testsupport::addWideRows(contrib(), u"Contribuenti"_s, u"CodFisc"_s, 20);
              testsupport::swapChildPages(registry, u"sqlite_autoindex_Contribuenti_1"_s);
          },
-         u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato: il controllo di integrità di SQLite ha trovato "
-         "«row %1 missing from index sqlite_autoindex_Contribuenti_1». Rimettere al suo posto, accanto al programma, "
-         "una copia integra del file."_s.arg(person)},
+         u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato: il controllo di integrità di SQLite ha "
+         "trovato «row %1 missing from index sqlite_autoindex_Contribuenti_1». Rimettere al suo posto, accanto al "
+         "programma, una copia integra del file."_s.arg(person)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +334,38 @@ TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilA
     ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     EXPECT_EQ(header(archive(u"cambiato.arcqv"_s)),
               QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|Invio telematico diretto|-1|"_s.arg(person)});
+}
+
+// A registry damaged so that its intermediaries are not read, without an error: the intermediary
+// is not told gone, the damage is, and the communication keeps it as it does for a registry that
+// cannot be read.
+TEST_F(EditorGeneralTest, AnIntermediaryThatADamagedRegistryDoesNotReadIsToldAsDamageAndKept)
+{
+    Comunicazione* e = openEditor(archive());
+    choose(e->pmIntermed, 2);
+    choose(e->pmImpegno, 2);
+    type(e->efDataImp, u"02052012"_s);
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
+    for (const QString& name : {u"Intermediari"_s, u"sqlite_autoindex_Intermediari_1"_s})
+        testsupport::hideRows(interm().databaseFile(), name);
+    ASSERT_EQ(rows(interm(), u"SELECT CodFisc AS c0 FROM Intermediari ORDER BY CodFisc"_s), QStringList())
+        << "no intermediary read, and no error";
+
+    dialogs.messages.clear();
+    e = openThroughMenu(archive());
+    ASSERT_TRUE(e);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(u"L'archivio degli intermediari «Intermediari.rsd» è danneggiato: il "
+                                               "controllo di integrità di SQLite ha trovato «Fragmentation of "_s))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].endsWith(
+        u"». Rimettere al suo posto, accanto al programma, una copia integra del file. La comunicazione conserva "
+        "l'intermediario «BNCGNN70B02F205X» con il suo impegno, ma non potrà essere esportata finché l'archivio degli "
+        "intermediari non sarà di nuovo leggibile."_s))
+        << dialogs.messages[0].toStdString();
+    EXPECT_EQ(e->pmIntermed->listIndex(), -1);
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(header(), QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|BNCGNN70B02F205X|2|02/05/2012"_s.arg(person)});
 }
 
 TEST_F(EditorGeneralTest, AStoredKindWithoutItsRowIsWrittenBackUntilTheUserChoosesOne)

@@ -822,7 +822,8 @@ TEST_F(DatabaseTest, OnlyTheFullCheckFindsAnIndexThatLooksUpUnderTheWrongKey)
         const char* integrity;  // what the full check finds first
     } cases[] = {
         {"T", "SELECT Code AS c0 FROM T WHERE ROWID=1", "out of order", "out of order"},
-        {"sqlite_autoindex_T_1", "SELECT Code AS c0 FROM T WHERE Code='C1'", "", "missing from index sqlite_autoindex_T_1"},
+        {"sqlite_autoindex_T_1", "SELECT Code AS c0 FROM T WHERE Code='C1'", "",
+         "missing from index sqlite_autoindex_T_1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damaged);
@@ -834,7 +835,8 @@ TEST_F(DatabaseTest, OnlyTheFullCheckFindsAnIndexThatLooksUpUnderTheWrongKey)
         testsupport::swapChildPages(file, QString::fromLatin1(c.damaged));
 
         EXPECT_EQ(testsupport::rows(reader, QString::fromLatin1(c.lookUp)), QStringList()) << "nothing, and no error";
-        EXPECT_EQ(testsupport::rows(reader, QStringLiteral("SELECT count(*) AS c0 FROM T")), QStringList{QStringLiteral("320")})
+        EXPECT_EQ(testsupport::rows(reader, QStringLiteral("SELECT count(*) AS c0 FROM T")),
+                  QStringList{QStringLiteral("320")})
             << "a scan meets every row";
         QString finding;
         ASSERT_TRUE(reader.quickCheck(finding));
