@@ -172,6 +172,18 @@ FileFault failureFault(const platform::DatabaseFailure& failure, FileRole role)
     return fault;
 }
 
+std::optional<FileFault> integrityFault(const platform::Result<std::optional<QString>>& check, FileRole role,
+                                        const QString& path)
+{
+    if (!check)
+        return failureFault(check.failure(), role);
+    if (!*check)
+        return std::nullopt;
+    FileFault fault = faultOf(FileFault::Kind::Damaged, role, path);
+    fault.finding = **check;
+    return fault;
+}
+
 FileFault notAnInteger(const QString& path, const QString& table, const QString& column, const QString& value)
 {
     FileFault fault = faultOf(FileFault::Kind::NotAnInteger, FileRole::Archive, path);
@@ -214,8 +226,11 @@ QString faultMessage(const FileFault& fault)
             .arg(file, italian.toString(fault.size), italian.toString(fault.declared));
     case FileFault::Kind::Damaged:
         // SQLite's own words, short and English as the database errors are.
-        return u"%1 è danneggiato: il controllo di integrità di SQLite ha trovato «%2». Usare una copia "
-               "integra del file."_s.arg(file, fault.finding);
+        if (fault.role == FileRole::Archive)
+            return u"%1 è danneggiato: il controllo di integrità di SQLite ha trovato «%2». Usare una copia "
+                   "integra del file."_s.arg(file, fault.finding);
+        return u"%1 è danneggiato: il controllo di integrità di SQLite ha trovato «%2». Rimettere al suo posto, "
+               "accanto al programma, una copia integra del file."_s.arg(file, fault.finding);
     case FileFault::Kind::NoTable:
         return notOurs(fault, u"non ha la tabella «%1»"_s.arg(fault.table));
     case FileFault::Kind::NotATable:

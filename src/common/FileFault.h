@@ -46,7 +46,7 @@ struct FileFault {
         UnfinishedChange,  // a change was cut short in the middle: only a connection that may
                            // write can undo it, as "Apri..." does
         CutShort,          // the file has `size` bytes, its header declares `declared`
-        Damaged,           // SQLite's quick integrity check says `finding`
+        Damaged,           // SQLite's integrity check (quick or full) says `finding`
         NoTable,           // there is no table `table`
         NotATable,         // `table` names something else than a table (a view, say)
         NoColumn,          // the table `table` has no column `column`
@@ -88,6 +88,11 @@ FileFault failureFault(const platform::DatabaseFailure& failure, FileRole role);
 
 // The file at `path` is shorter than its header declares (a copy broken off), or nothing.
 std::optional<FileFault> cutShortFault(const QString& path, FileRole role);
+
+// What an integrity check of the file of `role` at `path` gave, as a fault: its finding (Damaged),
+// the failure of the check itself, or nothing when it found the file whole.
+std::optional<FileFault> integrityFault(const platform::Result<std::optional<QString>>& check, FileRole role,
+                                        const QString& path);
 
 // `table`.`column` of the file at `path` holds `value`, which is no integer it may hold.
 FileFault notAnInteger(const QString& path, const QString& table, const QString& column, const QString& value);

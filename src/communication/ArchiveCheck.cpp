@@ -46,19 +46,6 @@ std::optional<files::FileFault> shapeFault(platform::Database& db, const std::ve
     return fault;
 }
 
-// What SQLite's quick integrity check finds wrong with the file of `role` open on `db`.
-std::optional<files::FileFault> integrityFault(platform::Database& db, files::FileRole role)
-{
-    const platform::Result<std::optional<QString>> finding = db.quickCheck();
-    if (!finding)
-        return files::failureFault(finding.failure(), role);
-    if (!*finding)
-        return std::nullopt;
-    files::FileFault fault = files::faultOf(files::FileFault::Kind::Damaged, role, db.databaseFile());
-    fault.finding = **finding;
-    return fault;
-}
-
 // The header table: at most one row, its integer columns within the range the editor and the
 // export read them into (the kind, month and commitment into an int, the taxpayer id into 64 bits).
 std::optional<files::FileFault> headerFault(platform::Database& db)
@@ -207,7 +194,7 @@ std::optional<files::FileFault> openArchiveForReading(platform::Database& archiv
     if (auto fault = files::cutShortFault(path, files::FileRole::Archive))
         return fault;
     if (wholeFile == WholeFile::Check) {
-        if (auto fault = integrityFault(archive, files::FileRole::Archive))
+        if (auto fault = files::integrityFault(archive.quickCheck(), files::FileRole::Archive, path))
             return fault;
     }
     if (auto fault = headerFault(archive))
@@ -227,7 +214,7 @@ std::optional<files::FileFault> checkArchiveIntegrity(const QString& path)
     platform::Database archive(path);
     if (!archive.connectReadOnly())
         return files::openFault(archive, files::FileRole::Archive);
-    return integrityFault(archive, files::FileRole::Archive);
+    return files::integrityFault(archive.quickCheck(), files::FileRole::Archive, path);
 }
 
 std::optional<files::FileFault> checkRegistries(platform::Database& contrib, platform::Database& interm)

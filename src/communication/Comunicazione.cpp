@@ -201,8 +201,8 @@ void Comunicazione::Event_Open()
 {
     setWindowTitle(windowTitle() + u" - "_s + QFileInfo(m_archiveFile).fileName());
 
-    // A registry that could not be read has not said that the taxpayer or its places are gone:
-    // nothing is shown, or written, as if it had.
+    // A registry that could not be read, or that is damaged, has not said that the taxpayer or its
+    // places are gone: nothing is shown, or written, as if it had.
     if (!m_registryFailure.isEmpty()) {
         abandonOpening(m_registryFailure + u" La comunicazione non può essere aperta."_s);
         return;
@@ -314,6 +314,13 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
     if (pmIntermed->listIndex() < 0 && !d.intermediary.isEmpty()) {
         m_keptIntermediary = KeptIntermediary{d.intermediary, d.commitment, d.commitmentDate};
         const QString code = texts::quoted(d.intermediary);
+        // A registry that is damaged has not said that the intermediary is gone either.
+        if (m_intermediariesFailure.isEmpty()) {
+            const auto damage = communication::damageBehindMissingRow(*App::instance().dbInterm,
+                                                                      files::FileRole::IntermediaryRegistry);
+            if (damage)
+                m_intermediariesFailure = files::faultMessage(*damage);
+        }
         if (m_intermediariesFailure.isEmpty())
             platform::Dialogs::message(u"L'intermediario "_s + code
                                        + u" di questa comunicazione non è più nell'archivio degli Intermediari: la "
@@ -408,14 +415,17 @@ bool Comunicazione::storeHeader()
     const QString unsaved =
         u"I dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione senza salvarli?"_s;
     // A taxpayer removed from the registry meanwhile: the general data are stored all the same,
-    // under the taxpayer the archive names already. A registry that cannot be read says nothing
-    // of the taxpayer: nothing is written from it.
+    // under the taxpayer the archive names already. A registry that cannot be read, or that is
+    // damaged, says nothing of the taxpayer: nothing is written from it.
     platform::Database& registry = *App::instance().dbContrib;
     const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode);
+    std::optional<files::FileFault> unread;
     if (taxpayer.failed)
-        return platform::Dialogs::confirmCaution(
-            files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry) + u"\n\n"_s
-            + unsaved);
+        unread = files::openFault(registry, files::FileRole::TaxpayerRegistry);
+    else if (!taxpayer.found)
+        unread = communication::damageBehindMissingRow(registry, files::FileRole::TaxpayerRegistry);
+    if (unread)
+        return platform::Dialogs::confirmCaution(files::faultMessage(*unread) + u"\n\n"_s + unsaved);
     std::optional<communication::TaxpayerRef> ref;
     if (taxpayer.found)
         ref = communication::TaxpayerRef{taxpayer.found->code, taxpayer.found->id};
@@ -489,6 +499,11 @@ void Comunicazione::pmContrib_Open()
     const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode);
     if (taxpayer.failed)
         unread();
+    else if (!taxpayer.found) {
+        const auto damage = communication::damageBehindMissingRow(registry, files::FileRole::TaxpayerRegistry);
+        if (damage)
+            m_registryFailure = files::faultMessage(*damage);
+    }
     if (taxpayer.found) {
         pmContrib->addRow(taxpayer.found->text);
         pmContrib->setRowTag(pmContrib->count() - 1, taxpayer.found->id);

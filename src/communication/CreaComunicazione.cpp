@@ -62,9 +62,11 @@ void CreaComunicazione::pmContrib1_Open()
     for (const communication::TaxpayerEntry& taxpayer : *taxpayers)
         pmContrib1->addRow(taxpayer.text);
     pmContrib1->setListIndex(pmContrib1->count() - 1);
-    // No taxpayer: nothing to start a communication for.
+    // No taxpayer: nothing to start a communication for. Unless the registry is damaged, which
+    // may keep its taxpayers from being read without an error.
     if (pmContrib1->listIndex() < 0) {
-        platform::Dialogs::message(u"Non ci sono Contribuenti!"_s);
+        const auto damage = communication::damageBehindMissingRow(registry, files::FileRole::TaxpayerRegistry);
+        platform::Dialogs::message(damage ? files::faultMessage(*damage) : u"Non ci sono Contribuenti!"_s);
         Close();
     }
 }

@@ -81,33 +81,37 @@ ChosenFileVerdict judgeArchiveWithoutHeader(Archive& archive, const QString& fil
     // Its tables were checked already: a failed read is no sign of another kind of file.
     if (!named)
         return unreadArchive(archive);
-    // A registry that cannot be read does not say whose the places are.
-    const auto unreadRegistry = [&] {
+    // A registry that cannot be read, or that is damaged, does not say whose the places are.
+    const auto unreadRegistry = [&](const files::FileFault& fault) {
         return ChosenFileVerdict{ChosenFile::RegistryUnread,
                                  u"Il file "_s + file
                                      + u" è un archivio di comunicazione che non contiene ancora i dati generali e non "
                                        "viene né aperto né sovrascritto, perché non si può controllare di chi siano i "
                                        "suoi luoghi. "_s
-                                     + files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry),
+                                     + files::faultMessage(fault),
                                  QString()};
     };
     QSet<QString> own;
     const auto taxpayer = findTaxpayer(registry, code);
     if (taxpayer.failed)
-        return unreadRegistry();
+        return unreadRegistry(files::openFault(registry, files::FileRole::TaxpayerRegistry));
     if (taxpayer.found) {
         const auto places = placesOf(registry, taxpayer.found->id);
         if (!places)
-            return unreadRegistry();
+            return unreadRegistry(files::openFault(registry, files::FileRole::TaxpayerRegistry));
         for (const PlaceEntry& place : *places)
             own.insert(QString::number(place.id));
     }
     for (const QString& place : *named) {
-        if (!own.contains(place))
-            return refused(ChosenFile::OtherPlaces,
-                           u"Il file "_s + file + u" è un archivio di comunicazione che non contiene ancora i dati "
-                                                 "generali e riguarda luoghi che nell'archivio dei Contribuenti non "
-                                                 "sono di "_s + code);
+        if (own.contains(place))
+            continue;
+        // A taxpayer or a place that a damaged registry does not find may be there under the wrong key.
+        if (const auto damage = damageBehindMissingRow(registry, files::FileRole::TaxpayerRegistry))
+            return unreadRegistry(*damage);
+        return refused(ChosenFile::OtherPlaces,
+                       u"Il file "_s + file + u" è un archivio di comunicazione che non contiene ancora i dati "
+                                             "generali e riguarda luoghi che nell'archivio dei Contribuenti non "
+                                             "sono di "_s + code);
     }
     const QString period = monthNames().value(month) + u' ' + QString::number(year);
     return {ChosenFile::ArchiveWithoutHeader, QString(),

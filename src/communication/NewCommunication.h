@@ -29,7 +29,7 @@ enum class ChosenFile {
     OtherPlaces,        // an archive that does not say whose it is, naming places of another taxpayer
     NotAnArchive,       // any other file, or an archive that is damaged or cannot be read now
     RegistryUnread,     // an archive that does not say whose it is, whose places the taxpayer
-                        // registry could not be read to compare with
+                        // registry could not be read to compare with, or is damaged
 };
 
 struct ChosenFileVerdict {

@@ -85,4 +85,9 @@ std::optional<QStringList> intermediaryCodes(platform::Database& intermediaries)
     return codes;
 }
 
+std::optional<files::FileFault> damageBehindMissingRow(platform::Database& registry, files::FileRole role)
+{
+    return files::integrityFault(registry.integrityCheck(), role, registry.databaseFile());
+}
+
 } // namespace communication

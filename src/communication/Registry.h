@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FileFault.h"
 #include "platform/Lookup.h"
 
 #include <QString>
@@ -39,5 +40,13 @@ std::optional<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qi
 platform::Lookup<bool> placeHasVentilation(platform::Database& registry, qint64 placeId);
 // The codes of every intermediary in code order; nothing when the registry cannot be read.
 std::optional<QStringList> intermediaryCodes(platform::Database& intermediaries);
+
+// Asked before a taxpayer, a place or an intermediary that a read of the registry open on
+// `registry` (the file of `role`) did not find is told missing. In a damaged file a row, or its
+// index entry, may sit under the wrong key: a read by that key then finds nothing, and SQLite
+// reports no error. Its integrity check reads the whole file, every index against its table, so
+// it is run on this path only. The damage it finds (a Damaged fault), or its own failure (as
+// files::openFault tells it); nothing when the file is whole, and the row really is missing.
+std::optional<files::FileFault> damageBehindMissingRow(platform::Database& registry, files::FileRole role);
 
 } // namespace communication

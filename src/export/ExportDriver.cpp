@@ -2,6 +2,7 @@
 
 #include "communication/ArchiveCheck.h"
 #include "communication/Month.h"
+#include "communication/Registry.h"
 #include "export/DaysByPlace.h"
 #include "export/ExportChecks.h"
 #include "export/ExportMessages.h"
@@ -202,6 +203,20 @@ private:
     {
         return refusedRegistry(m_dbInterm, files::FileRole::IntermediaryRegistry);
     }
+    // A taxpayer, a place or an intermediary that a read of a registry did not find: told missing
+    // (`missing`) only when the registry is whole. In a damaged one it may be there under the wrong
+    // key, and the damage is told instead.
+    bool refusedMissing(Database& registry, files::FileRole role, const QString& missing)
+    {
+        if (const auto damage = communication::damageBehindMissingRow(registry, role))
+            return refusedFile(*damage);
+        return refused(missing);
+    }
+    bool refusedMissingTaxpayer()
+    {
+        return refusedMissing(m_dbContrib, files::FileRole::TaxpayerRegistry,
+                              messages::taxpayerMissing(m_archivePath, *m_result.contrib));
+    }
     // A value read as an integer that no integer column of the program's files holds.
     bool refusedInteger(const QString& table, const QString& column, const QString& value)
     {
@@ -339,7 +354,7 @@ bool Export::readArchive()
     if (!m_taxpayer)
         return refusedTaxpayerRegistry();
     if (m_taxpayer->eof())
-        return refused(messages::taxpayerMissing(m_archivePath, *m_result.contrib));
+        return refusedMissingTaxpayer();
     // The editor stores no taxpayer id when it closes the communication while its taxpayer is
     // missing from the registry: the places, known by the taxpayer's id, cannot be told.
     if (m_header->fieldIsNull(u"IdContrib"_s))
@@ -451,10 +466,10 @@ bool Export::writtenGeneral(Esito esito, const RecordStream& out)
     case Esito::MancaIntestazione:
         return refused(messages::headerRowMissing(m_archivePath));
     case Esito::MancaContribuente:
-        return refused(messages::taxpayerMissing(m_archivePath, *m_result.contrib));
+        return refusedMissingTaxpayer();
     case Esito::MancaIntermediario:
-        return refused(messages::intermediaryMissing(m_archivePath,
-                                                     m_header->fieldText(u"Intermed"_s)));
+        return refusedMissing(m_dbInterm, files::FileRole::IntermediaryRegistry,
+                              messages::intermediaryMissing(m_archivePath, m_header->fieldText(u"Intermed"_s)));
     case Esito::IntermediariIlleggibili:
         return refusedIntermediaryRegistry();
     case Esito::MancaLuogo:
@@ -479,8 +494,8 @@ bool Export::writtenPlace(Esito esito, const RecordStream& out, size_t number,
     case Esito::Scritto:
         break;
     case Esito::MancaLuogo:
-        return refused(messages::placeMissing(m_archivePath, static_cast<int>(number) + 1,
-                                              *m_result.contrib));
+        return refusedMissing(m_dbContrib, files::FileRole::TaxpayerRegistry,
+                              messages::placeMissing(m_archivePath, static_cast<int>(number) + 1, *m_result.contrib));
     case Esito::LuoghiIlleggibili:
         return refusedTaxpayerRegistry();
     case Esito::DataNonValida:

@@ -56,7 +56,9 @@ struct ExportResult {
 // listed twice: in rows that repeat one another exactly, which "Apri..." mends, or in rows that
 // disagree, which it refuses as well); a header without its taxpayer's id in the registry;
 // registries without the tables and columns the records read, or that cannot be read (a taxpayer,
-// a place or an intermediary the registry cannot be read for is never taken for one it lacks).
+// a place or an intermediary the registry cannot be read for is never taken for one it lacks), or
+// that do not hold a taxpayer, a place or an intermediary that the records need while SQLite's
+// integrity check finds them damaged (run only then: the row may be there under the wrong key).
 // Refused, naming the value: a header whose Tipo is not 0 to 3, Periodo not 0 to 11 or Anno not a
 // year of four digits; a day row whose date is not of a four-digit year, lies outside the
 // communication's month or repeats a day of its place, or whose amounts written (ImpVV only in

@@ -793,9 +793,19 @@ Result<std::optional<ShapeFault>> Database::checkShape(const std::vector<TableSh
 
 Result<std::optional<QString>> Database::quickCheck()
 {
+    return firstFinding(QStringLiteral("PRAGMA quick_check(1)"));
+}
+
+Result<std::optional<QString>> Database::integrityCheck()
+{
+    return firstFinding(QStringLiteral("PRAGMA integrity_check(1)"));
+}
+
+Result<std::optional<QString>> Database::firstFinding(const QString& check)
+{
     QString finding;
     // The first finding is enough to refuse the file; looking for more only takes time.
-    auto rows = read(QStringLiteral("PRAGMA quick_check(1)"));
+    auto rows = read(check);
     if (!rows)
         return failure();
     if (rows->next()) {

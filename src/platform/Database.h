@@ -225,6 +225,10 @@ public:
     // Runs SQLite's quick integrity check of the whole file: its first finding, or nothing when it
     // finds the file whole.
     Result<std::optional<QString>> quickCheck();
+    // The same with SQLite's full integrity check, which also reads every index against its table:
+    // an index entry under the wrong key (a row that a look-up by that index no longer finds,
+    // without an error) is one of its findings, which the quick check does not look for.
+    Result<std::optional<QString>> integrityCheck();
 
 private:
     friend class RecordSet;
@@ -241,6 +245,8 @@ private:
     // neither empty nor begins as SQLite begins a rollback journal; one that cannot be read, or is
     // reached through a symbolic link, cannot be told for one, and is refused too.
     bool refuseWhatIsNoJournal();
+    // Runs `check`, a pragma answering "ok" or its findings: the first one as `quickCheck` tells it.
+    Result<std::optional<QString>> firstFinding(const QString& check);
     sqlite3_stmt* prepare(const QString& sql, const SqlValues& values);
     bool beginIfNeeded(const QString& sql);
     bool endTransaction(const char* statement);

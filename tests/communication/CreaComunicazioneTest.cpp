@@ -279,6 +279,28 @@ TEST_F(NewCommunicationTest, WithoutTaxpayersOrWithAnUnreadableRegistryItSaysWhi
     }
 }
 
+// A registry damaged so that its taxpayers are not read, without an error, is not one without
+// taxpayers either: its integrity check finds the damage, which is told.
+TEST_F(NewCommunicationTest, TaxpayersThatADamagedRegistryDoesNotReadAreNotTakenForNone)
+{
+    addTaxpayer(kAlfa, QString(), QString(), u"ALFA SPA"_s);
+    for (const QString& name : {u"Contribuenti"_s, u"sqlite_autoindex_Contribuenti_1"_s})
+        testsupport::hideRows(programFile(u"Contribuenti.rsd"_s), name);
+    ASSERT_EQ(testsupport::rows(contrib(), u"SELECT CodFisc AS c0 FROM Contribuenti ORDER BY CodFisc"_s), QStringList())
+        << "no taxpayer read, and no error";
+
+    EXPECT_EQ(chooseNuova(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato: il "
+                                               "controllo di integrità di SQLite ha trovato «Fragmentation of "_s))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].endsWith(u"». Rimettere al suo posto, accanto al programma, una copia integra del "
+                                             "file."_s))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.fileDialogs.isEmpty());
+    EXPECT_EQ(openWindow<Comunicazione>(), nullptr);
+}
+
 TEST_F(NewCommunicationTest, SalvaOffersTheSuggestedNameAndACancelledDialogChangesNothing)
 {
     addThreeTaxpayers();

@@ -244,32 +244,59 @@ TEST_F(EditorGeneralTest, ATaxpayerRemovedWhileTheEditorIsOpenKeepsTheGeneralDat
 
 // A registry that cannot be read says nothing of the taxpayer: the header is not written from it,
 // neither with nor without the taxpayer's id, and the user chooses between staying and leaving
-// the general data unsaved.
+// the general data unsaved. Nor does a damaged registry that does not find the taxpayer, without an
+// error, because it looks for its code under the wrong key: it is told as damaged, not as without
+// the taxpayer.
 TEST_F(EditorGeneralTest, ATaxpayerRegistryDamagedWhileTheEditorIsOpenWritesNoHeaderAtTheClose)
 {
-    Comunicazione* e = openEditor(archive());
-    choose(e->pmTipo, 3);
-    type(e->efProtSost, u"12345678901234567"_s);
-    const QByteArray before = testsupport::bytesOf(archive());
-    testsupport::damageRootPage(contrib().databaseFile(), u"Contribuenti"_s);
-    const QString question =
-        u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato o non è quello scritto da Quorvel: SQLite non "
-        "riesce a leggerlo («database disk image is malformed»). Rimettere al suo posto, accanto al programma, una "
-        "copia integra del file.\n\nI dati generali della comunicazione non sono stati salvati. Chiudere la "
-        "comunicazione senza salvarli?"_s;
+    const QString registry = contrib().databaseFile();
+    const QByteArray sound = testsupport::bytesOf(registry);
+    const QString unsaved =
+        u"\n\nI dati generali della comunicazione non sono stati salvati. Chiudere la comunicazione senza salvarli?"_s;
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        QString told;
+    } cases[] = {
+        {"a read fails",
+         [&] { testsupport::damageRootPage(registry, u"Contribuenti"_s); },
+         u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato o non è quello scritto da Quorvel: SQLite non "
+         "riesce a leggerlo («database disk image is malformed»). Rimettere al suo posto, accanto al programma, una "
+         "copia integra del file."_s},
+        {"the code under the wrong key",
+         [&] {
+             testsupport::addWideRows(contrib(), u"Contribuenti"_s, u"CodFisc"_s, 20);
+             testsupport::swapChildPages(registry, u"sqlite_autoindex_Contribuenti_1"_s);
+         },
+         u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato: il controllo di integrità di SQLite ha "
+         "trovato «row %1 missing from index sqlite_autoindex_Contribuenti_1». Rimettere al suo posto, accanto al "
+         "programma, una copia integra del file."_s.arg(person)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.confirmations.clear();
+        Comunicazione* e = openEditor(archive());
+        choose(e->pmTipo, 3);
+        type(e->efProtSost, u"12345678901234567"_s);
+        const QByteArray before = testsupport::bytesOf(archive());
+        c.damage();
+        const QString question = c.told + unsaved;
 
-    dialogs.answerConfirm(false);
-    closeBox(e);
-    EXPECT_EQ(dialogs.confirmations, QStringList{question});
-    EXPECT_FALSE(e->isClosed()) << "\"No\" keeps the editor open";
-    EXPECT_EQ(testsupport::bytesOf(archive()), before);
+        dialogs.answerConfirm(false);
+        closeBox(e);
+        EXPECT_EQ(dialogs.confirmations, QStringList{question});
+        ASSERT_FALSE(e->isClosed()) << "\"No\" keeps the editor open";
+        EXPECT_EQ(testsupport::bytesOf(archive()), before);
 
-    dialogs.answerConfirm(true);
-    EXPECT_TRUE(closeBox(e));
-    EXPECT_EQ(dialogs.confirmations, (QStringList{question, question}));
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
-    EXPECT_EQ(testsupport::bytesOf(archive()), before);
-    EXPECT_EQ(header(), madeHeader());
+        dialogs.answerConfirm(true);
+        EXPECT_TRUE(closeBox(e));
+        EXPECT_EQ(dialogs.confirmations, (QStringList{question, question}));
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(testsupport::bytesOf(archive()), before);
+        EXPECT_EQ(header(), madeHeader());
+        // A sound copy put back.
+        ASSERT_TRUE(testsupport::writeBytes(registry, sound));
+    }
 }
 
 TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilAnotherIsChosen)
@@ -308,6 +335,38 @@ TEST_F(EditorGeneralTest, AnIntermediaryNoLongerInTheRegistryIsToldAndKeptUntilA
     ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
     EXPECT_EQ(header(archive(u"cambiato.arcqv"_s)),
               QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|Invio telematico diretto|-1|"_s.arg(person)});
+}
+
+// A registry damaged so that its intermediaries are not read, without an error: the intermediary
+// is not told gone, the damage is, and the communication keeps it as it does for a registry that
+// cannot be read.
+TEST_F(EditorGeneralTest, AnIntermediaryThatADamagedRegistryDoesNotReadIsToldAsDamageAndKept)
+{
+    Comunicazione* e = openEditor(archive());
+    choose(e->pmIntermed, 2);
+    choose(e->pmImpegno, 2);
+    type(e->efDataImp, u"02052012"_s);
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
+    for (const QString& name : {u"Intermediari"_s, u"sqlite_autoindex_Intermediari_1"_s})
+        testsupport::hideRows(interm().databaseFile(), name);
+    ASSERT_EQ(rows(interm(), u"SELECT CodFisc AS c0 FROM Intermediari ORDER BY CodFisc"_s), QStringList())
+        << "no intermediary read, and no error";
+
+    dialogs.messages.clear();
+    e = openThroughMenu(archive());
+    ASSERT_TRUE(e);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(u"L'archivio degli intermediari «Intermediari.rsd» è danneggiato: il "
+                                               "controllo di integrità di SQLite ha trovato «Fragmentation of "_s))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].endsWith(
+        u"». Rimettere al suo posto, accanto al programma, una copia integra del file. La comunicazione conserva "
+        "l'intermediario «BNCGNN70B02F205X» con il suo impegno, ma non potrà essere esportata finché l'archivio degli "
+        "intermediari non sarà di nuovo leggibile."_s))
+        << dialogs.messages[0].toStdString();
+    EXPECT_EQ(e->pmIntermed->listIndex(), -1);
+    ASSERT_TRUE(closeBox(e)) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(header(), QStringList{u"RSSMRA80A01H501U|%1|0|||3|2012|BNCGNN70B02F205X|2|02/05/2012"_s.arg(person)});
 }
 
 TEST_F(EditorGeneralTest, AStoredKindWithoutItsRowIsWrittenBackUntilTheUserChoosesOne)

@@ -33,7 +33,7 @@ TEST(NewArchiveName, TheTaxpayerCodeIsTheRowUpToItsFirstBlank)
 enum class Content {
     Nothing, SameArchive, OtherTaxpayer, OtherMonth, OtherYear,
     NoHeader, NoHeaderOwnPlaces, NoHeaderOtherPlace, NoHeaderOtherPlaceInDays, NoHeaderPlaceOfNone,
-    NoHeaderTaxpayersDamaged, NoHeaderPlacesDamaged,
+    NoHeaderTaxpayersDamaged, NoHeaderPlacesDamaged, NoHeaderTaxpayerUnderTheWrongKey,
     Junk, Empty, OtherDatabase
 };
 
@@ -112,6 +112,11 @@ protected:
             testsupport::damageRootPage(contrib.databaseFile(), content == Content::NoHeaderTaxpayersDamaged
                                                                     ? u"Contribuenti"_s
                                                                     : u"Luoghi"_s);
+            break;
+        case Content::NoHeaderTaxpayerUnderTheWrongKey:
+            writeArchive(QString(), 0, QString(), {roma, tivoli}, tivoli);
+            testsupport::addWideRows(contrib, u"Contribuenti"_s, u"CodFisc"_s, 20);
+            testsupport::swapChildPages(contrib.databaseFile(), u"sqlite_autoindex_Contribuenti_1"_s);
             break;
         case Content::Junk: writeBytes(QByteArray(3000, 'q')); break;
         case Content::Empty: writeBytes(QByteArray()); break;
@@ -252,6 +257,13 @@ const char* const kRegistryDamaged =
     "perché non si può controllare di chi siano i suoi luoghi. L'archivio dei contribuenti «Contribuenti.rsd» è "
     "danneggiato o non è quello scritto da Quorvel: SQLite non riesce a leggerlo («database disk image is "
     "malformed»). Rimettere al suo posto, accanto al programma, una copia integra del file.";
+// Nor does one damaged so that it does not find the taxpayer, without an error: the look-up of its
+// code goes down the wrong branch of the codes' index.
+const char* const kRegistryDamagedUnderTheWrongKey =
+    " è un archivio di comunicazione che non contiene ancora i dati generali e non viene né aperto né sovrascritto, "
+    "perché non si può controllare di chi siano i suoi luoghi. L'archivio dei contribuenti «Contribuenti.rsd» è "
+    "danneggiato: il controllo di integrità di SQLite ha trovato «row 1 missing from index "
+    "sqlite_autoindex_Contribuenti_1». Rimettere al suo posto, accanto al programma, una copia integra del file.";
 const char* const kOtherPlaces = " è un archivio di comunicazione che non contiene ancora i dati generali e riguarda "
                                  "luoghi che nell'archivio dei Contribuenti non sono di RSSMRA80A01H501U: non viene "
                                  "né aperto né sovrascritto. Scegliere un altro file.";
@@ -283,6 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                    ChosenFile::RegistryUnread, kRegistryDamaged, false},
         ChosenCase{"ArchiveWithoutHeaderAndTheirPlacesDamaged", Content::NoHeaderPlacesDamaged,
                    ChosenFile::RegistryUnread, kRegistryDamaged, false},
+        ChosenCase{"ArchiveWithoutHeaderAndTheTaxpayerUnderTheWrongKey", Content::NoHeaderTaxpayerUnderTheWrongKey,
+                   ChosenFile::RegistryUnread, kRegistryDamagedUnderTheWrongKey, false},
         ChosenCase{"NotADatabase", Content::Junk, ChosenFile::NotAnArchive,
                    " esiste già e non è un archivio di comunicazione di Quorvel: non viene né aperto né sovrascritto. "
                    "Scegliere un altro file.", false},

@@ -691,6 +691,16 @@ const RefusalCase kRefusalCases[] = {
      [](EsportaRefusals& t) { testsupport::damageRootPage(t.interm().databaseFile(), u"Intermediari"_s); },
      {u"L'archivio degli intermediari «Intermediari.rsd» è danneggiato"_s, u"Rimettere al suo posto"_s},
      true},
+    // A registry damaged so that the look-up of a place by its ROWID finds nothing, without an error.
+    {"PlaceUnderTheWrongKeyOfADamagedRegistry",
+     [](EsportaRefusals& t) {
+         testsupport::addWideRows(t.contrib(), u"Luoghi"_s, u"Indirizzo"_s, 20);
+         testsupport::swapChildPages(t.contrib().databaseFile(), u"Luoghi"_s);
+     },
+     {u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato: il controllo di integrità di SQLite ha trovato "
+      "«On tree page "_s,
+      u"out of order». Rimettere al suo posto"_s},
+     true},
     {"DayWithoutADate",
      [](EsportaRefusals& t) { t.onArchive(u"UPDATE Dettaglio SET Data=NULL WHERE idLuogo=?"_s, {t.roma}); },
      {u"ROMA, VIA DEL CORSO 100"_s, u"senza data"_s},

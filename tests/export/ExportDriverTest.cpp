@@ -933,6 +933,38 @@ const RefusalCase kRefusalCases[] = {
       "non riesce a leggerlo («database disk image is malformed»). Rimettere al suo posto, accanto al programma, "
       "una copia integra del file.\n\nIl file telematico non è stato creato."_s},
      kAlfa},
+    // A registry damaged so that a look-up by key finds nothing, and no read fails: the row is not
+    // told missing, the damage is (SQLite's integrity check finds it). Taxpayers and intermediaries
+    // are looked up through the index of their codes, places by their ROWID.
+    {"PlaceUnderTheWrongKeyOfADamagedRegistry",
+     [](exportRefusals& t) {
+         testsupport::addWideRows(t.db.contrib(), u"Luoghi"_s, u"Indirizzo"_s, 20);
+         testsupport::swapChildPages(t.db.contrib().databaseFile(), u"Luoghi"_s);
+     },
+     {u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato: il controllo di integrità di SQLite ha trovato "
+      "«On tree page "_s,
+      u" out of order». Rimettere al suo posto, accanto al programma, una copia integra del file.\n\nIl file "
+      "telematico non è stato creato."_s},
+     kAlfa},
+    {"TaxpayerUnderTheWrongKeyOfADamagedRegistry",
+     [](exportRefusals& t) {
+         testsupport::addWideRows(t.db.contrib(), u"Contribuenti"_s, u"CodFisc"_s, 20);
+         testsupport::swapChildPages(t.db.contrib().databaseFile(), u"sqlite_autoindex_Contribuenti_1"_s);
+     },
+     {u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato: il controllo di integrità di SQLite ha trovato "
+      "«row 1 missing from index sqlite_autoindex_Contribuenti_1». Rimettere al suo posto, accanto al programma, una "
+      "copia integra del file.\n\nIl file telematico non è stato creato."_s},
+     kAlfa},
+    {"IntermediaryUnderTheWrongKeyOfADamagedRegistry",
+     [](exportRefusals& t) {
+         testsupport::addWideRows(t.db.interm(), u"Intermediari"_s, u"CodFisc"_s, 20);
+         testsupport::swapChildPages(t.db.interm().databaseFile(), u"sqlite_autoindex_Intermediari_1"_s);
+     },
+     {u"L'archivio degli intermediari «Intermediari.rsd» è danneggiato: il controllo di integrità di SQLite ha "
+      "trovato «row "_s,
+      u" missing from index sqlite_autoindex_Intermediari_1». Rimettere al suo posto, accanto al programma, una copia "
+      "integra del file.\n\nIl file telematico non è stato creato."_s},
+     kAlfa},
     // A header without its taxpayer's id, as the editor leaves it when it closes the communication
     // while its taxpayer is missing from the registry.
     {"TaxpayerIdMissingAndTheTaxpayerStillGone",

@@ -827,6 +827,52 @@ TEST_F(DatabaseTest, AFileCutShortOrDamagedIsFoundSo)
     EXPECT_EQ(platform::declaredDatabaseSize(atPage), size);
 }
 
+// A row under the wrong key is not found, and no read says why: only the checks do. The quick one
+// sees a table's rows out of order, not an index's entries; the full one sees both.
+TEST_F(DatabaseTest, OnlyTheFullCheckFindsAnIndexThatLooksUpUnderTheWrongKey)
+{
+    // Both the table and the index of the codes over several pages; the first rows in the first.
+    fillPages(db);
+    testsupport::addWideRows(db, QStringLiteral("T"), QStringLiteral("Code"), 20);
+    db.close();
+    const QString sound = folder.file(QStringLiteral("sound.db"));
+    ASSERT_TRUE(QFile::copy(db.databaseFile(), sound));
+    const struct {
+        const char* damaged;
+        const char* lookUp;     // a look-up of the first row by the damaged key
+        const char* quick;      // what the quick check finds first (empty: nothing)
+        const char* integrity;  // what the full check finds first
+    } cases[] = {
+        {"T", "SELECT Code AS c0 FROM T WHERE ROWID=1", "out of order", "out of order"},
+        {"sqlite_autoindex_T_1", "SELECT Code AS c0 FROM T WHERE Code='C1'", "",
+         "missing from index sqlite_autoindex_T_1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        const QString file = folder.file(QString::fromLatin1(c.damaged) + QStringLiteral(".db"));
+        ASSERT_TRUE(QFile::copy(sound, file));
+        Database reader(file);
+        ASSERT_TRUE(reader.connectReadOnly());
+        ASSERT_EQ(testsupport::rows(reader, QString::fromLatin1(c.lookUp)), QStringList{QStringLiteral("C1")});
+        testsupport::swapChildPages(file, QString::fromLatin1(c.damaged));
+
+        EXPECT_EQ(testsupport::rows(reader, QString::fromLatin1(c.lookUp)), QStringList()) << "nothing, and no error";
+        EXPECT_EQ(testsupport::rows(reader, QStringLiteral("SELECT count(*) AS c0 FROM T")),
+                  QStringList{QStringLiteral("320")})
+            << "a scan meets every row";
+        const platform::Result<std::optional<QString>> quick = reader.quickCheck();
+        ASSERT_TRUE(quick);
+        const QString quickFinding = quick->value_or(QString());
+        if (*c.quick)
+            EXPECT_TRUE(quickFinding.contains(QString::fromLatin1(c.quick))) << quickFinding.toStdString();
+        else
+            EXPECT_EQ(*quick, std::nullopt) << quickFinding.toStdString();
+        const platform::Result<std::optional<QString>> full = reader.integrityCheck();
+        ASSERT_TRUE(full && *full);
+        EXPECT_TRUE((*full)->contains(QString::fromLatin1(c.integrity))) << (*full)->toStdString();
+    }
+}
+
 // In write-ahead-log mode the pages may lie in the log: a checkpoint cut short leaves a header
 // counting pages the file does not hold yet, all of them in the log, and the file is whole.
 TEST_F(DatabaseTest, AFileInLogModeWithItsLogHasNoSizeOfItsOwn)

@@ -145,37 +145,119 @@ void overwriteInTablePage(const QString& file, const QString& table, qint64 offs
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-void damageRootPage(const QString& file, const QString& name)
+namespace {
+
+// Where the table or index `name` of the database file begins: its root page's offset in the file
+// and the page size.
+void rootPageOf(const QString& file, const QString& name, qint64& offset, qint64& pageSize)
 {
-    qint64 page = 0;
-    qint64 pageSize = 0;
-    {
-        platform::Database db(file);
-        ASSERT_TRUE(db.connect());
-        const QStringList found = rows(db, QStringLiteral("SELECT rootpage AS c0 FROM sqlite_master WHERE name=?"), {name});
-        ASSERT_EQ(found.size(), 1) << name.toStdString();
-        page = found.first().toLongLong();
-        pageSize = rows(db, QStringLiteral("SELECT page_size AS c0 FROM pragma_page_size")).value(0).toLongLong();
-    }
+    platform::Database db(file);
+    ASSERT_TRUE(db.connect());
+    const QStringList found = rows(db, QStringLiteral("SELECT rootpage AS c0 FROM sqlite_master WHERE name=?"), {name});
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    const qint64 page = found.first().toLongLong();
     ASSERT_GT(page, 1);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek((page - 1) * pageSize));
-    ASSERT_EQ(f.write(QByteArray(pageSize, '\xff')), pageSize);
-    // The change counter: 4 bytes, big-endian, at offset 24 of the header.
+    pageSize = rows(db, QStringLiteral("SELECT page_size AS c0 FROM pragma_page_size")).value(0).toLongLong();
+    offset = (page - 1) * pageSize;
+}
+
+// A big-endian number of `size` bytes at `at`.
+quint32 bigEndian(const QByteArray& bytes, qint64 at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | static_cast<quint8>(bytes[at + i]);
+    return value;
+}
+
+QByteArray bigEndianBytes(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 3; i >= 0; --i, value >>= 8)
+        bytes[i] = static_cast<char>(value & 0xff);
+    return bytes;
+}
+
+// Moves the file's change counter on, as any program that changes the file does, so that the
+// connections that hold it drop what they keep of it and read it again.
+void moveChangeCounter(QFile& f)
+{
+    // 4 bytes, big-endian, at offset 24 of the header.
     constexpr qint64 kCounter = 24;
     ASSERT_TRUE(f.seek(kCounter));
     const QByteArray counter = f.read(4);
     ASSERT_EQ(counter.size(), 4);
-    quint32 value = 0;
-    for (const char byte : counter)
-        value = value << 8 | static_cast<quint8>(byte);
-    ++value;
-    QByteArray next(4, '\0');
-    for (int i = 3; i >= 0; --i, value >>= 8)
-        next[i] = static_cast<char>(value & 0xff);
     ASSERT_TRUE(f.seek(kCounter));
-    ASSERT_EQ(f.write(next), 4);
+    ASSERT_EQ(f.write(bigEndianBytes(bigEndian(counter, 0, 4) + 1)), 4);
+}
+
+} // namespace
+
+void damageRootPage(const QString& file, const QString& name)
+{
+    qint64 offset = 0;
+    qint64 pageSize = 0;
+    ASSERT_NO_FATAL_FAILURE(rootPageOf(file, name, offset, pageSize));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(QByteArray(pageSize, '\xff')), pageSize);
+    moveChangeCounter(f);
+}
+
+void hideRows(const QString& file, const QString& name)
+{
+    qint64 offset = 0;
+    qint64 pageSize = 0;
+    ASSERT_NO_FATAL_FAILURE(rootPageOf(file, name, offset, pageSize));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    const QByteArray header = f.read(5);
+    ASSERT_EQ(header.size(), 5);
+    // A leaf page's kind: 10 for an index, 13 for a table. The number of its cells is at 3.
+    ASSERT_TRUE(header[0] == 10 || header[0] == 13) << name.toStdString() << " spans more than one page";
+    ASSERT_TRUE(f.seek(offset + 3));
+    ASSERT_EQ(f.write(QByteArray(2, '\0')), 2);
+    moveChangeCounter(f);
+}
+
+void addWideRows(platform::Database& db, const QString& table, const QString& column, int count)
+{
+    // Each value "Z", 500 characters and the row's number: apart from one another, and after any
+    // code or name of a few letters and digits.
+    exec(db,
+         QStringLiteral("INSERT INTO %1 (%2) WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r LIMIT ?) "
+                        "SELECT 'Z' || printf('%.500c', 'W') || i FROM r")
+             .arg(table, column),
+         {count});
+}
+
+void swapChildPages(const QString& file, const QString& name)
+{
+    qint64 offset = 0;
+    qint64 pageSize = 0;
+    ASSERT_NO_FATAL_FAILURE(rootPageOf(file, name, offset, pageSize));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    const QByteArray page = f.read(pageSize);
+    ASSERT_EQ(page.size(), pageSize);
+    // An interior page's header: its kind (2 for an index, 5 for a table), the number of its
+    // cells at 3, its right-most child at 8, the offsets of its cells from 12 on. Each cell begins
+    // with the number of its child page.
+    const char kind = page[0];
+    ASSERT_TRUE(kind == 2 || kind == 5) << name.toStdString() << " fits one page: it needs more rows";
+    ASSERT_GE(bigEndian(page, 3, 2), 1u);
+    constexpr qint64 kRightMost = 8;
+    const qint64 firstCell = bigEndian(page, 12, 2);
+    const QByteArray left = page.mid(firstCell, 4);
+    const QByteArray right = page.mid(kRightMost, 4);
+    ASSERT_TRUE(f.seek(offset + firstCell));
+    ASSERT_EQ(f.write(right), 4);
+    ASSERT_TRUE(f.seek(offset + kRightMost));
+    ASSERT_EQ(f.write(left), 4);
+    moveChangeCounter(f);
 }
 
 void damageFirstPage(const QString& file)

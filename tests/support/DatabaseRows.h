@@ -54,6 +54,26 @@ void damageRootPage(const QString& file, const QString& name);
 // header, its size unchanged: the header still says SQLite, but the schema that the page begins
 // is damaged, and SQLite answers the first read of it with SQLITE_CORRUPT.
 void damageFirstPage(const QString& file);
+// Damage that no read reports: on the root page of the table or index `name` of the database
+// file (an interior page: the table must span more than one page, see addWideRows), the child
+// page of its first cell and its right-most child trade places. Every row stays in the file, but a
+// look-up by key (a ROWID, or the index's key) of a row under either of the two children goes down
+// the other one and finds nothing, without an error; a scan still meets every row. SQLite's quick
+// check finds a table so damaged ("Rowid N out of order"); an index so damaged, only its full
+// integrity check ("row N missing from index ..."). The file's change counter moves on, as with
+// damageRootPage.
+void swapChildPages(const QString& file, const QString& name);
+// Damage that no read reports either: the root page of the table or index `name` of the database
+// file (a leaf page: it fits one page) says that it holds no row. Its rows stay in the file, but
+// no read meets them, without an error; SQLite's quick check finds the bytes they take unaccounted
+// for ("Fragmentation of N bytes reported as 0"). The change counter moves on, as with
+// damageRootPage.
+void hideRows(const QString& file, const QString& name);
+// Adds `count` rows to `table` of the database open on `db`, each holding in `column` a text of
+// over 500 characters that begins with "Z" (so that it sorts after the codes and names of the
+// program's rows) and no value in the other columns: 20 of them make a table, or an index on
+// `column`, span several pages of 4096 bytes.
+void addWideRows(platform::Database& db, const QString& table, const QString& column, int count);
 // The file's bytes (empty when it cannot be read).
 QByteArray bytesOf(const QString& file);
 // Makes `file` hold `bytes`, and nothing else; false when it cannot be written whole.
