@@ -23,7 +23,7 @@ void Contribuenti::lbContrib_Change() { selectionChanged(); }
 
 void Contribuenti::lbContrib_DoubleClick() { doubleClicked(); }
 
-std::optional<std::vector<RegistryRow>> Contribuenti::readRows() { return TaxpayerStore::rows(*App::instance().dbContrib); }
+platform::Result<std::vector<RegistryRow>> Contribuenti::readRows() { return TaxpayerStore::rows(*App::instance().dbContrib); }
 
 RemoveOutcome Contribuenti::removeRecord(const QString& code)
 {

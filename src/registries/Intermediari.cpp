@@ -23,7 +23,7 @@ void Intermediari::lbIntermed_Change() { selectionChanged(); }
 
 void Intermediari::lbIntermed_DoubleClick() { doubleClicked(); }
 
-std::optional<std::vector<RegistryRow>> Intermediari::readRows() { return IntermediaryStore::rows(*App::instance().dbInterm); }
+platform::Result<std::vector<RegistryRow>> Intermediari::readRows() { return IntermediaryStore::rows(*App::instance().dbInterm); }
 
 RemoveOutcome Intermediari::removeRecord(const QString& code)
 {

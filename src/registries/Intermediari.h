@@ -14,7 +14,7 @@ public:
     void lbIntermed_DoubleClick();
 
 protected:
-    std::optional<std::vector<RegistryRow>> readRows() override;
+    platform::Result<std::vector<RegistryRow>> readRows() override;
     RemoveOutcome removeRecord(const QString& code) override;
     void showForm() override;
 

@@ -8,30 +8,30 @@ namespace {
 const QString kTable = QStringLiteral("Intermediari");
 } // namespace
 
-std::optional<std::vector<RegistryRow>> rows(platform::Database& db)
+platform::Result<std::vector<RegistryRow>> rows(platform::Database& db)
 {
     std::vector<RegistryRow> result;
     auto rs = db.read(QStringLiteral("SELECT * from Intermediari ORDER BY CodFisc"));
     if (!rs)
-        return std::nullopt;
+        return db.failure();
     const int codFisc = rs->column(u"CodFisc");
     const int numero = rs->column(u"Numero");
     // The query takes every column: a registry whose table lacks Numero lists empty numbers.
     while (rs->next())
         result.push_back({rs->text(codFisc), numero < 0 ? QString() : rs->text(numero)});
     if (rs->failed())
-        return std::nullopt;
+        return db.failure();
     return result;
 }
 
-platform::Lookup<IntermediaryRecord> load(platform::Database& db, const QString& code)
+platform::Result<std::optional<IntermediaryRecord>> load(platform::Database& db, const QString& code)
 {
     auto rs = db.select(QStringLiteral("SELECT * from Intermediari WHERE CodFisc=?"), {code});
     if (!rs)
-        return platform::Lookup<IntermediaryRecord>::failure();
+        return db.failure();
     if (rs->eof())
-        return platform::Lookup<IntermediaryRecord>::none();
-    return platform::Lookup<IntermediaryRecord>::of(
+        return std::optional<IntermediaryRecord>();
+    return std::optional(
         IntermediaryRecord{rs->fieldText(QStringLiteral("CodFisc")), rs->fieldText(QStringLiteral("Numero"))});
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Lookup.h"
+#include "platform/Result.h"
 #include "registries/RegistryRow.h"
 #include "registries/SaveOutcome.h"
 
@@ -20,12 +20,12 @@ struct IntermediaryRecord {
 // The intermediary registry: its table Intermediari.
 namespace IntermediaryStore {
 
-// Every intermediary in code order, its number beside it; nothing when the registry cannot be
-// read.
-std::optional<std::vector<RegistryRow>> rows(platform::Database& db);
+// Every intermediary in code order, its number beside it; the failure when the registry cannot
+// be read.
+platform::Result<std::vector<RegistryRow>> rows(platform::Database& db);
 
-// The intermediary with the code; nothing when the query finds none, a failure when it fails.
-platform::Lookup<IntermediaryRecord> load(platform::Database& db, const QString& code);
+// The intermediary with the code; nothing when the query finds none, the failure when it fails.
+platform::Result<std::optional<IntermediaryRecord>> load(platform::Database& db, const QString& code);
 
 // Inserts a new intermediary: Saved, or Refused (a code already present, among others).
 SaveOutcome insert(platform::Database& db, const IntermediaryRecord& data);

@@ -55,7 +55,7 @@ void RegistryList::Event_Activate() { AggiornaLBox(); }
 void RegistryList::AggiornaLBox()
 {
     m_list->deleteAllRows();
-    std::optional<std::vector<RegistryRow>> rows = readRows();
+    platform::Result<std::vector<RegistryRow>> rows = readRows();
     if (rows) {
         m_list->appendRows(static_cast<int>(rows->size()), [&rows](int row, int column) {
             RegistryRow& shown = (*rows)[static_cast<size_t>(row)];
@@ -68,7 +68,7 @@ void RegistryList::AggiornaLBox()
         return;
     // Closed before the message: the list would otherwise come back to the front behind it, and
     // every activation would read and tell again.
-    const QString message = files::readFailureMessage(registry(), m_design.role)
+    const QString message = files::readFailureMessage(rows.failure(), m_design.role)
         + QStringLiteral(" L'elenco non può essere mostrato.");
     Close();
     platform::Dialogs::message(message);

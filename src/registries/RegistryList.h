@@ -2,13 +2,13 @@
 
 #include "app/WorkingWindow.h"
 #include "common/FileFault.h"
+#include "platform/Result.h"
 #include "registries/RegistryRow.h"
 #include "registries/SaveOutcome.h"
 
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class App;
@@ -64,8 +64,8 @@ protected:
 
     void Event_Activate() override;
 
-    // The registry's rows in list order; nothing when the registry cannot be read.
-    virtual std::optional<std::vector<RegistryRow>> readRows() = 0;
+    // The registry's rows in list order; the failure when the registry cannot be read.
+    virtual platform::Result<std::vector<RegistryRow>> readRows() = 0;
     // Deletes the record with this code, all of it or nothing.
     virtual RemoveOutcome removeRecord(const QString& code) = 0;
     // Shows the form through its single instance.

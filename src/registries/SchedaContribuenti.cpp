@@ -283,23 +283,25 @@ void SchedaContribuenti::Event_Open()
     App& app = App::instance();
     if (!app.ContribuentiModifica)
         return;
-    const platform::Lookup<StoredTaxpayer> stored = TaxpayerStore::load(*app.dbContrib, app.ContribuentiCF);
-    if (stored.failed) {
+    const platform::Result<std::optional<StoredTaxpayer>> stored =
+        TaxpayerStore::load(*app.dbContrib, app.ContribuentiCF);
+    if (!stored) {
         // Not a taxpayer that is no longer there: opened empty, as for a new one, the form would
         // have the user type in again a taxpayer that the registry holds.
         platform::Dialogs::message(
-            files::readFailureMessage(*app.dbContrib, files::FileRole::TaxpayerRegistry)
+            files::readFailureMessage(stored.failure(), files::FileRole::TaxpayerRegistry)
             + QStringLiteral(" La scheda del contribuente non può essere aperta."));
         Close();
         return;
     }
-    if (!stored.found)
+    if (!*stored)
         return; // no longer in the registry: the form stays as for a new taxpayer
+    const StoredTaxpayer& found = **stored;
     m_editsExisting = true;
     m_openedCode = app.ContribuentiCF;
-    showRecord(stored.found->record);
-    pmSesso->setListIndex(Module1::CercaNome(stored.found->record.sesso, *pmSesso));
-    idContrib = static_cast<int>(stored.found->id);
+    showRecord(found.record);
+    pmSesso->setListIndex(Module1::CercaNome(found.record.sesso, *pmSesso));
+    idContrib = static_cast<int>(found.id);
 }
 
 void SchedaContribuenti::showRecord(const TaxpayerRecord& r)

@@ -63,21 +63,22 @@ void SchedaIntermediari::Event_Open()
     if (!app.IntermediariModifica)
         return;
     // A code that is no longer there leaves the form empty, as for a new intermediary.
-    const auto record = IntermediaryStore::load(*app.dbInterm, app.IntermediariCF);
-    if (record.failed) {
+    const platform::Result<std::optional<IntermediaryRecord>> record =
+        IntermediaryStore::load(*app.dbInterm, app.IntermediariCF);
+    if (!record) {
         // Opened empty, the form would have the user type in again an intermediary that is there.
         platform::Dialogs::message(
-            files::readFailureMessage(*app.dbInterm, files::FileRole::IntermediaryRegistry)
+            files::readFailureMessage(record.failure(), files::FileRole::IntermediaryRegistry)
             + QStringLiteral(" La scheda dell'intermediario non può essere aperta."));
         Close();
         return;
     }
-    if (!record.found)
+    if (!*record)
         return;
     m_editsExisting = true;
     m_openedCode = app.IntermediariCF;
-    efCodFisc->setText(record.found->codFisc);
-    efNum->setText(record.found->numero);
+    efCodFisc->setText((*record)->codFisc);
+    efNum->setText((*record)->numero);
 }
 
 void SchedaIntermediari::pbOK_Action()

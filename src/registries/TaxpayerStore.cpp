@@ -136,12 +136,12 @@ QString displayName(const QString& code, const QString& surname, const QString& 
     return company;
 }
 
-std::optional<std::vector<RegistryRow>> rows(platform::Database& db)
+platform::Result<std::vector<RegistryRow>> rows(platform::Database& db)
 {
     std::vector<RegistryRow> result;
     auto rs = db.read(QStringLiteral("SELECT CodFisc,Cognome,Nome,Denominazione from Contribuenti ORDER BY CodFisc"));
     if (!rs)
-        return std::nullopt;
+        return db.failure();
     const int codFisc = rs->column(u"CodFisc");
     const int cognome = rs->column(u"Cognome");
     const int nome = rs->column(u"Nome");
@@ -152,17 +152,17 @@ std::optional<std::vector<RegistryRow>> rows(platform::Database& db)
         result.push_back({std::move(code), std::move(name)});
     }
     if (rs->failed())
-        return std::nullopt;
+        return db.failure();
     return result;
 }
 
-platform::Lookup<StoredTaxpayer> load(platform::Database& db, const QString& code)
+platform::Result<std::optional<StoredTaxpayer>> load(platform::Database& db, const QString& code)
 {
     auto row = db.select(QStringLiteral("SELECT ROWID, * FROM Contribuenti WHERE CodFisc = ?"), {code});
     if (!row)
-        return platform::Lookup<StoredTaxpayer>::failure();
+        return db.failure();
     if (row->eof())
-        return platform::Lookup<StoredTaxpayer>::none();
+        return std::optional<StoredTaxpayer>();
     StoredTaxpayer stored;
     TaxpayerRecord& r = stored.record;
     r.codFisc = row->fieldText(QStringLiteral("CodFisc"));
@@ -183,7 +183,7 @@ platform::Lookup<StoredTaxpayer> load(platform::Database& db, const QString& cod
                             {QString::number(stored.id)});
     // A taxpayer whose places cannot be read is not one without places.
     if (!places)
-        return platform::Lookup<StoredTaxpayer>::failure();
+        return db.failure();
     const auto isTrue = [&](const char* column) {
         return places->fieldText(QString::fromLatin1(column)) == QLatin1String("True");
     };
@@ -201,7 +201,7 @@ platform::Lookup<StoredTaxpayer> load(platform::Database& db, const QString& cod
         p.ventilaz = isTrue("Ventilaz");
         r.luoghi.push_back(p);
     }
-    return platform::Lookup<StoredTaxpayer>::of(std::move(stored));
+    return std::optional(std::move(stored));
 }
 
 SaveResult insert(platform::Database& db, const TaxpayerRecord& record)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Lookup.h"
+#include "platform/Result.h"
 #include "registries/RegistryRow.h"
 #include "registries/SaveOutcome.h"
 
@@ -65,12 +65,12 @@ namespace TaxpayerStore {
 // name; for any other code the company name.
 QString displayName(const QString& code, const QString& surname, const QString& name, const QString& company);
 
-// Every taxpayer in code order, its name beside it; nothing when the registry cannot be read.
-std::optional<std::vector<RegistryRow>> rows(platform::Database& db);
+// Every taxpayer in code order, its name beside it; the failure when the registry cannot be read.
+platform::Result<std::vector<RegistryRow>> rows(platform::Database& db);
 
 // The taxpayer whose code is `code` with its places in stored order; nothing when no row has
-// that code, a failure when it or its places cannot be read. Reads only.
-platform::Lookup<StoredTaxpayer> load(platform::Database& db, const QString& code);
+// that code, the failure when it or its places cannot be read. Reads only.
+platform::Result<std::optional<StoredTaxpayer>> load(platform::Database& db, const QString& code);
 
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Refused;

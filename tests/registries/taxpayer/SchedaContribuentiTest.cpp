@@ -567,8 +567,8 @@ TEST_F(SchedaContribuentiTest, ACodeNoLongerThereOpensAnEmptyFormThatSavesAsNew)
     click(f->pbOK);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(!form || form->isClosed());
-    EXPECT_TRUE(TaxpayerStore::load(db(), companyCode()).found);
-    EXPECT_TRUE(TaxpayerStore::load(db(), personCode()).found);
+    EXPECT_TRUE(loadedTaxpayer(db(), companyCode()));
+    EXPECT_TRUE(loadedTaxpayer(db(), personCode()));
 }
 
 // --- Checking and saving ---------------------------------------------------------------------
@@ -584,7 +584,7 @@ TEST_F(SchedaContribuentiTest, ANewCompanyTypedInTheFormIsSaved)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(!form || form->isClosed());
 
-    const std::optional<StoredTaxpayer> stored = TaxpayerStore::load(db(), companyCode()).found;
+    const std::optional<StoredTaxpayer> stored = loadedTaxpayer(db(), companyCode());
     ASSERT_TRUE(stored);
     EXPECT_EQ(dump(db()).first(), QStringLiteral("C ") + QString::number(stored->id) + QLatin1Char('|') + companyCode()
                                       + QStringLiteral("|||||||ALFA S.P.A.|TORINO|TO"));
@@ -680,7 +680,7 @@ TEST_F(SchedaContribuentiTest, ADuplicateCodeIsReportedAndTheRegistryStaysAsItWa
     EXPECT_EQ(f->efDenom->text(), QStringLiteral("ALFA S.P.A."));
     EXPECT_EQ(f->lbLuoghi->listCount(), 2);
     EXPECT_EQ(dump(db()), before);
-    EXPECT_EQ(TaxpayerStore::load(db(), companyCode()).found->record.denominazione, QStringLiteral("GIÀ QUI"));
+    EXPECT_EQ(loadedTaxpayer(db(), companyCode())->record.denominazione, QStringLiteral("GIÀ QUI"));
 }
 
 TEST_F(SchedaContribuentiTest, SavingAnExistingTaxpayerKeepsItsRowIdAndStoresItsPlacesAgain)
@@ -702,10 +702,10 @@ TEST_F(SchedaContribuentiTest, SavingAnExistingTaxpayerKeepsItsRowIdAndStoresIts
     click(f->pbOK);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
 
-    const std::optional<StoredTaxpayer> stored = TaxpayerStore::load(db(), otherCompanyCode()).found;
+    const std::optional<StoredTaxpayer> stored = loadedTaxpayer(db(), otherCompanyCode());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->id, id);
-    EXPECT_FALSE(TaxpayerStore::load(db(), companyCode()).found);
+    EXPECT_FALSE(loadedTaxpayer(db(), companyCode()));
     const QString me = QString::number(id);
     EXPECT_EQ(placesOf(db(), id),
               (QStringList{me + QStringLiteral("|MI|||False|PROV77|MILANO|MI|CORSO COMO 2|True|False"),
@@ -750,11 +750,11 @@ TEST_F(SchedaContribuentiTest, TheFormSavesToTheTaxpayerItWasOpenedOn)
 
     click(f->pbOK);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
-    const std::optional<StoredTaxpayer> stored = TaxpayerStore::load(db(), companyCode()).found;
+    const std::optional<StoredTaxpayer> stored = loadedTaxpayer(db(), companyCode());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->id, company);
     EXPECT_EQ(stored->record.denominazione, QStringLiteral("NUOVO NOME"));
-    EXPECT_EQ(TaxpayerStore::load(db(), personCode()).found->record.cognome, QStringLiteral("ROSSI"));
+    EXPECT_EQ(loadedTaxpayer(db(), personCode())->record.cognome, QStringLiteral("ROSSI"));
     EXPECT_EQ(placesOf(db(), 1), personBefore);
     EXPECT_EQ(dump(db()).filter(QStringLiteral("C ")).size(), 2) << "no new taxpayer";
 }
@@ -810,7 +810,7 @@ TEST_F(SchedaContribuentiTest, APlaceThatCannotBeWrittenLeavesTheOldPlacesIntact
     click(f->bbMeno);
     click(f->pbOK);
     EXPECT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(TaxpayerStore::load(db(), companyCode()).found->record.denominazione, QStringLiteral("CAMBIATO"));
+    EXPECT_EQ(loadedTaxpayer(db(), companyCode())->record.denominazione, QStringLiteral("CAMBIATO"));
     EXPECT_EQ(placesOf(db(), id).size(), 2);
 }
 

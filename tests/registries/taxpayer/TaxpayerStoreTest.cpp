@@ -223,14 +223,14 @@ TEST_F(TaxpayerSaveTest, NewTaxpayerIsWrittenWithItsPlacesInGridOrder)
               (QStringList{id + QStringLiteral("|RM|123456|1|True||ROMA|RM|VIA ROMA 1|False|True"),
                            id + QStringLiteral("|MI|||False|PROV77|MILANO|MI|CORSO COMO 2|True|False")}));
 
-    const std::optional<StoredTaxpayer> loaded = TaxpayerStore::load(db, personCode()).found;
+    const std::optional<StoredTaxpayer> loaded = loadedTaxpayer(db, personCode());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->id, saved.id);
     EXPECT_EQ(loaded->record.sesso, QStringLiteral("M"));
     ASSERT_EQ(loaded->record.luoghi.size(), 2u);
     EXPECT_TRUE(loaded->record.luoghi[0].assIdREA && loaded->record.luoghi[0].ventilaz);
     EXPECT_TRUE(loaded->record.luoghi[1].eccez && !loaded->record.luoghi[1].assIdREA);
-    EXPECT_FALSE(TaxpayerStore::load(db, companyCode()).found);
+    EXPECT_FALSE(loadedTaxpayer(db, companyCode()));
 }
 
 TEST_F(TaxpayerSaveTest, DuplicateCodeIsRefusedAndTheRegistryUnchanged)
@@ -257,11 +257,11 @@ TEST_F(TaxpayerSaveTest, UpdateKeepsTheRowIdWhenTheCodeChangesAndReplacesThePlac
     const TaxpayerStore::SaveResult saved = TaxpayerStore::update(db, companyCode(), changed);
     ASSERT_EQ(saved.outcome, SaveOutcome::Saved);
     EXPECT_EQ(saved.id, id);
-    const std::optional<StoredTaxpayer> loaded = TaxpayerStore::load(db, otherCompanyCode()).found;
+    const std::optional<StoredTaxpayer> loaded = loadedTaxpayer(db, otherCompanyCode());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->id, id);
     EXPECT_EQ(loaded->record.denominazione, QStringLiteral("ALFA NUOVA"));
-    EXPECT_FALSE(TaxpayerStore::load(db, companyCode()).found);
+    EXPECT_FALSE(loadedTaxpayer(db, companyCode()));
     QStringList comuni;
     for (const TaxpayerPlace& p : loaded->record.luoghi)
         comuni << p.comune;
@@ -335,9 +335,9 @@ TEST_F(TaxpayerSaveTest, ANewTaxpayerWhosePlaceFailsIsNotWrittenAtAll)
 enum class Read { Found, None, Failed };
 
 template <class T>
-Read readOf(const platform::Lookup<T>& lookup)
+Read readOf(const platform::Result<std::optional<T>>& lookup)
 {
-    return lookup.failed ? Read::Failed : lookup.found ? Read::Found : Read::None;
+    return !lookup ? Read::Failed : *lookup ? Read::Found : Read::None;
 }
 
 // One registry file seen through its store: two records, `code` one of them, `missing` in none.
@@ -355,8 +355,7 @@ struct RegistryUnderTest {
     RemoveOutcome (*remove)(platform::Database&, const QString&);
 };
 
-template <class Rows>
-std::optional<size_t> countOf(const Rows& rows)
+std::optional<size_t> countOf(const platform::Result<std::vector<RegistryRow>>& rows)
 {
     return rows ? std::optional(rows->size()) : std::nullopt;
 }

@@ -4,6 +4,8 @@
 #include "platform/Database.h"
 #include "registries/RegistrySchema.h"
 
+#include <gtest/gtest.h>
+
 namespace taxpayertest {
 
 namespace {
@@ -130,6 +132,17 @@ QStringList placesOf(platform::Database& db, qint64 id)
         lines << cols.join(QLatin1Char('|'));
     }
     return lines;
+}
+
+std::optional<StoredTaxpayer> loadedTaxpayer(platform::Database& db, const QString& code)
+{
+    platform::Result<std::optional<StoredTaxpayer>> read = TaxpayerStore::load(db, code);
+    if (!read) {
+        ADD_FAILURE() << "the taxpayer " << code.toStdString() << " could not be read: "
+                      << read.failure().message.toStdString();
+        return std::nullopt;
+    }
+    return *std::move(read);
 }
 
 } // namespace taxpayertest

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform {
 class Database;
 }
@@ -36,5 +38,9 @@ qint64 seed(platform::Database& db, const TaxpayerRecord& record);
 QStringList dump(platform::Database& db);
 // The places of one taxpayer id, one line each: the eleven columns joined by "|".
 QStringList placesOf(platform::Database& db, qint64 id);
+
+// The taxpayer with the code as the store loads it; nothing when no taxpayer has it. A read that
+// fails fails the test, and finds nothing.
+std::optional<StoredTaxpayer> loadedTaxpayer(platform::Database& db, const QString& code);
 
 } // namespace taxpayertest
