@@ -459,7 +459,7 @@ TEST(RegistryStoreReadsTest, ADamagedTableOrIndexFailsEveryReadThatNeedsItAndWri
 
 // A record that another program deleted after it was read is gone for the change: nothing is
 // written, not a place of a deleted taxpayer either, and the write lock that the change took to
-// look for it is let go at once.
+// look for it is let go at once. A registry another program holds locked writes nothing either.
 TEST(RegistryStoreReadsTest, ARecordDeletedByAnotherProgramIsGoneAndNothingIsWritten)
 {
     for (RegistryUnderTest (*make)() : {taxpayerRegistry, intermediaryRegistry}) {
@@ -485,29 +485,14 @@ TEST(RegistryStoreReadsTest, ARecordDeletedByAnotherProgramIsGoneAndNothingIsWri
         EXPECT_TRUE(other.rollback());
         // Nothing is left pending on the connection either: the next change takes the lock again.
         EXPECT_EQ(registry.update(db, registry.code), SaveOutcome::Gone);
-    }
-}
 
-// Another program holding the registry whole: the record cannot be looked at without the lock,
-// which is told as the read it stops (SQLite's answer, the lock), not as a code already taken.
-TEST(RegistryStoreReadsTest, ARegistryLockedByAnotherProgramIsAReadThatFailed)
-{
-    for (RegistryUnderTest (*make)() : {taxpayerRegistry, intermediaryRegistry}) {
-        const RegistryUnderTest registry = make();
-        SCOPED_TRACE(registry.file.toStdString());
-        testsupport::TempFolder folder;
-        platform::Database db(folder.file(registry.file));
-        ASSERT_TRUE(db.createDatabaseFile());
-        registry.fill(db);
-        platform::Database other(db.databaseFile());
-        ASSERT_TRUE(other.connect());
+        // The other program now holding the registry whole: without the lock the record cannot be
+        // looked at, which is told as the read it stops (SQLite's answer), not as a code taken.
         ASSERT_TRUE(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
-        const std::map<QString, QByteArray> before = testsupport::regularFilesIn(folder.path());
-
         EXPECT_EQ(registry.update(db, registry.code), SaveOutcome::Unread);
         EXPECT_EQ(db.errorCode(), 5); // SQLITE_BUSY
-        EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == before) << "a byte of the folder changed";
         EXPECT_TRUE(other.rollback());
+        EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == deleted) << "a byte of the folder changed";
     }
 }
 
