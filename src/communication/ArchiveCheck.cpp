@@ -241,11 +241,17 @@ QString notAJournal(const FileFault& fault)
 FileFault openFault(const platform::Database& db, FileRole role)
 {
     if (const auto& refusal = db.refusal()) {
-        const bool regular = refusal->kind == platform::FileKind::Regular;
-        FileFault fault = faultOf(refusal->notAJournal ? FileFault::Kind::NotAJournal
-                                  : regular            ? FileFault::Kind::Empty
-                                                       : FileFault::Kind::NotARegularFile,
-                                  role, db.databaseFile());
+        FileFault fault = faultOf(FileFault::Kind::NotARegularFile, role, db.databaseFile());
+        switch (refusal->reason) {
+        case platform::FileRefusal::Reason::NotARegularFile:
+            break;
+        case platform::FileRefusal::Reason::Empty:
+            fault.kind = FileFault::Kind::Empty;
+            break;
+        case platform::FileRefusal::Reason::NotAJournal:
+            fault.kind = FileFault::Kind::NotAJournal;
+            break;
+        }
         if (refusal->path != db.databaseFile())
             fault.beside = refusal->path;
         fault.fileKind = refusal->kind;

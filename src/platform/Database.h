@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/DatabaseFiles.h"
 #include "platform/Files.h"
 
 #include <memory>
@@ -200,15 +201,7 @@ public:
     // which only a connection that may write can undo (its journal lies beside the file).
     bool changeLeftUnfinished() const;
 
-    // A file refused before SQLite opened it: the file (`path`, the database's or one beside it)
-    // is not a regular file but `kind`; or (`kind` Regular) it is empty, or, when `notAJournal`,
-    // it has the name of the database's journal and is not one SQLite wrote.
-    struct FileRefusal {
-        QString path;
-        FileKind kind = FileKind::Regular;
-        bool notAJournal = false;
-    };
-    // The refusal of the last open, when that is why it failed.
+    // The refusal of the last open, when that is why it failed (see refusalBeforeOpening).
     const std::optional<FileRefusal>& refusal() const { return m_refusal; }
     // Whether the last failure was SQLite finding the file damaged, or no database at all.
     bool damagedOrNoDatabase() const;
@@ -231,13 +224,6 @@ private:
     bool open(int flags);
     // `open` of a file that must exist already.
     bool openExisting(int flags);
-    // Refuses, before SQLite opens anything, a file in the place of the database or of its
-    // journal, log or shared memory that is not a regular file.
-    bool refuseWhatIsNoRegularFile();
-    // Refuses, before SQLite opens anything, a file by the name of the database's journal that is
-    // neither empty nor begins as SQLite begins a rollback journal; one that cannot be read, or is
-    // reached through a symbolic link, cannot be told for one, and is refused too.
-    bool refuseWhatIsNoJournal();
     sqlite3_stmt* prepare(const QString& sql, const SqlValues& values);
     bool beginIfNeeded(const QString& sql);
     bool endTransaction(const char* statement);

@@ -987,7 +987,7 @@ TEST(DatabaseOpen, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedAndKept)
                 ASSERT_TRUE(db.refusal());
                 EXPECT_EQ(db.refusal()->path, journal);
                 EXPECT_EQ(db.refusal()->kind, platform::FileKind::Regular);
-                EXPECT_TRUE(db.refusal()->notAJournal);
+                EXPECT_EQ(db.refusal()->reason, platform::FileRefusal::Reason::NotAJournal);
                 EXPECT_EQ(db.errorCode(), 14);  // SQLITE_CANTOPEN
                 EXPECT_FALSE(db.changeLeftUnfinished());
             } else {
@@ -1011,7 +1011,7 @@ TEST(DatabaseOpen, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedAndKept)
     Database db(fresh);
     EXPECT_FALSE(db.createDatabaseFile());
     ASSERT_TRUE(db.refusal());
-    EXPECT_TRUE(db.refusal()->notAJournal);
+    EXPECT_EQ(db.refusal()->reason, platform::FileRefusal::Reason::NotAJournal);
     EXPECT_FALSE(QFile::exists(fresh));
     EXPECT_EQ(testsupport::bytesOf(fresh + QStringLiteral("-journal")), text);
 }
