@@ -156,8 +156,12 @@ public:
     // device, in the file's place or in the place of its journal, log or shared memory beside
     // it, is a failed open that `refusal` tells. So is a file by the journal's name that SQLite
     // did not write (a user's text, say): SQLite would take it for the journal of a change cut
-    // short and delete it, or roll the database back with it. A journal SQLite wrote is rolled
-    // back as ever.
+    // short and delete it, or roll the database back with it. So is a file by the write-ahead
+    // log's name, not empty, beside a file whose header does not say it keeps a log (one keeping
+    // a rollback journal, as the program writes them): SQLite would read and write the file's
+    // pages through it. So is a symbolic link by the journal's or the log's name, whether it
+    // leads anywhere or nowhere (see refusalBeforeOpening). A journal SQLite wrote is rolled back
+    // as ever, and a file in write-ahead-log mode opens with its log.
     bool connect();
     // The same for reading only: nothing is ever written to the file, or to a file beside it, not
     // even by SQLite itself (a read-write connection folds the changes a write-ahead log holds
@@ -166,7 +170,8 @@ public:
     // `changeLeftUnfinished` tells. An empty file is refused too (`refusal` tells): SQLite would
     // take it for a new database and remove a log lying beside it.
     bool connectReadOnly();
-    // Creates a new empty database file and opens it.
+    // Creates a new empty database file and opens it, refusing the same files beside it as
+    // `connect` does (a new file keeps no log: any log beside it is not its own).
     bool createDatabaseFile();
     bool isOpen() const { return m_db != nullptr; }
     void close();

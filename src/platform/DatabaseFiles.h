@@ -30,6 +30,13 @@ struct FileRefusal {
         NotAJournal,      // by the name of the database's journal lies a file that SQLite did not
                           // write: it would take it for the journal of a change cut short, and
                           // delete it or roll the database back with it
+        SymbolicLink,     // by the name of the database's journal or log lies a symbolic link,
+                          // whether it leads anywhere or nowhere: SQLite neither reads nor writes
+                          // either through one
+        NotALog,          // by the name of the database's write-ahead log lies a file that is
+                          // not its log: the database's header does not say it keeps one (it
+                          // keeps a rollback journal, or there is no header yet), yet SQLite would
+                          // read and write the database's pages through it, and then delete it
     };
     Reason reason = Reason::NotARegularFile;
     QString path;
