@@ -103,6 +103,25 @@ QString notAJournal(const FileFault& fault)
            "rinominare «%2»."_s.arg(QFileInfo(fault.path).fileName(), QFileInfo(fault.beside).fileName());
 }
 
+// A file by the name of the write-ahead log beside a file that keeps none.
+QString notALog(const FileFault& fault)
+{
+    return u"Accanto a «%1» c'è «%2», che non è il registro delle modifiche (write-ahead log) di «%1»: «%1» non ne "
+           "tiene uno. SQLite lo prenderebbe comunque per il registro di «%1», leggerebbe e scriverebbe le pagine di "
+           "«%1» attraverso di esso, e poi lo cancellerebbe. Spostare o rinominare «%2»."_s
+        .arg(QFileInfo(fault.path).fileName(), QFileInfo(fault.beside).fileName());
+}
+
+// A symbolic link by the name of the journal or of the log.
+QString symbolicLinkBeside(const FileFault& fault)
+{
+    const QString what = fault.beside.endsWith(platform::kLogSuffix) ? u"registro delle modifiche (write-ahead log)"_s
+                                                                     : u"giornale"_s;
+    return u"Accanto a «%1» c'è «%2», che è un collegamento simbolico e non un file: è il nome che SQLite dà al %3 "
+           "di «%1», e SQLite non lo legge né lo scrive attraverso un collegamento. Spostare o rinominare «%2»."_s
+        .arg(QFileInfo(fault.path).fileName(), QFileInfo(fault.beside).fileName(), what);
+}
+
 // A change refused: the file's own fault where SQLite names one, else SQLite's answer.
 QString writeFailureText(const FileFault& fault)
 {
@@ -143,11 +162,23 @@ std::optional<FileFault> cutShortFault(const QString& path, FileRole role)
 FileFault openFault(const platform::Database& db, FileRole role)
 {
     if (const auto& refusal = db.refusal()) {
-        const bool regular = refusal->kind == platform::FileKind::Regular;
-        FileFault fault = faultOf(refusal->notAJournal ? FileFault::Kind::NotAJournal
-                                  : regular            ? FileFault::Kind::Empty
-                                                       : FileFault::Kind::NotARegularFile,
-                                  role, db.databaseFile());
+        FileFault fault = faultOf(FileFault::Kind::NotARegularFile, role, db.databaseFile());
+        switch (refusal->reason) {
+        case platform::FileRefusal::Reason::NotARegularFile:
+            break;
+        case platform::FileRefusal::Reason::Empty:
+            fault.kind = FileFault::Kind::Empty;
+            break;
+        case platform::FileRefusal::Reason::NotAJournal:
+            fault.kind = FileFault::Kind::NotAJournal;
+            break;
+        case platform::FileRefusal::Reason::NotALog:
+            fault.kind = FileFault::Kind::NotALog;
+            break;
+        case platform::FileRefusal::Reason::SymbolicLink:
+            fault.kind = FileFault::Kind::SymbolicLink;
+            break;
+        }
         if (refusal->path != db.databaseFile())
             fault.beside = refusal->path;
         fault.fileKind = refusal->kind;
@@ -207,6 +238,10 @@ QString faultMessage(const FileFault& fault)
         return notARegularFile(fault);
     case FileFault::Kind::NotAJournal:
         return notAJournal(fault);
+    case FileFault::Kind::NotALog:
+        return notALog(fault);
+    case FileFault::Kind::SymbolicLink:
+        return symbolicLinkBeside(fault);
     case FileFault::Kind::Empty:
         return notOurs(fault, u"è vuoto (0 byte)"_s);
     case FileFault::Kind::Unreadable:

@@ -40,6 +40,11 @@ struct FileFault {
         NotAJournal,       // `beside`, where SQLite looks for the file's journal, is a file that
                            // SQLite did not write: it would take it for the journal of a save cut
                            // short, and delete it or roll the file back with it
+        NotALog,           // `beside`, where SQLite looks for the file's write-ahead log, is a file
+                           // that is not its log: the file keeps none, yet SQLite would read and
+                           // write the file's pages through it, and then delete it
+        SymbolicLink,      // `beside`, where SQLite looks for the file's journal or log, is a
+                           // symbolic link, which SQLite neither reads nor writes through
         Empty,             // the file has no byte at all
         Unreadable,        // SQLite finds the file damaged or no database at all: its `code` and
                            // `message`

@@ -45,6 +45,8 @@ bool showsNoArchive(const files::FileFault& fault)
     case files::FileFault::Kind::CannotOpen:
     case files::FileFault::Kind::NotARegularFile:
     case files::FileFault::Kind::NotAJournal:
+    case files::FileFault::Kind::NotALog:
+    case files::FileFault::Kind::SymbolicLink:
     case files::FileFault::Kind::UnfinishedChange:
     case files::FileFault::Kind::CutShort:
     case files::FileFault::Kind::Damaged:

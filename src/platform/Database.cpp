@@ -8,7 +8,6 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,30 +21,6 @@ namespace {
 
 // How long a connection waits for another connection's lock on the file to go.
 constexpr int kBusyTimeoutMs = 2000;
-
-const QString kJournalSuffix = QStringLiteral("-journal");
-
-// Whether the regular file at `path` (not a link) is empty or begins as SQLite begins a rollback
-// journal: its magic number, or the zeros it writes there until the journal is first synced.
-bool isEmptyOrJournal(const QByteArray& path)
-{
-    // Without waiting: what took the name meanwhile may be a pipe.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-    static const unsigned char kZeros[8] = {};
-    unsigned char head[8];
-    struct stat st;
-    bool journal = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        journal = st.st_size == 0
-            || (::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head)
-                && (std::memcmp(head, kMagic, sizeof head) == 0 || std::memcmp(head, kZeros, sizeof head) == 0));
-    }
-    ::close(fd);
-    return journal;
-}
 
 QString dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -459,35 +434,6 @@ bool DatabaseFailure::changeLeftUnfinished() const { return extendedCode == SQLI
 
 bool DatabaseFailure::damagedOrNoDatabase() const { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
 
-bool Database::refuseWhatIsNoRegularFile()
-{
-    // SQLite opens the journal, the log and the shared memory by these names beside the file.
-    for (const char* beside : {"", "-journal", "-wal", "-shm"}) {
-        const QString path = m_path + QLatin1String(beside);
-        const FileKind kind = fileKind(path);
-        if (kind == FileKind::Missing || kind == FileKind::Regular)
-            continue;
-        m_refusal = FileRefusal{path, kind};
-        setError(SQLITE_CANTOPEN, QStringLiteral("Not a regular file: ") + path);
-        return true;
-    }
-    return false;
-}
-
-bool Database::refuseWhatIsNoJournal()
-{
-    // SQLite takes any file by the journal's name for the journal of a change cut short: it
-    // would roll the database back with it, or, finding no journal in it, delete it. As with what
-    // is no regular file, the look comes just before SQLite's open: a file put there in between is
-    // the one thing it does not see.
-    const QString journal = m_path + kJournalSuffix;
-    if (fileKind(journal) != FileKind::Regular || isEmptyOrJournal(QFile::encodeName(journal)))
-        return false;
-    m_refusal = FileRefusal{journal, FileKind::Regular, true};
-    setError(SQLITE_CANTOPEN, QStringLiteral("Not an SQLite journal: ") + journal);
-    return true;
-}
-
 bool Database::open(int flags)
 {
     // Before SQLite's first use in the program: by default it counts every allocation of every
@@ -499,12 +445,9 @@ bool Database::open(int flags)
     clearError();
     m_refusal.reset();
     if (!(flags & SQLITE_OPEN_MEMORY)) {
-        if (refuseWhatIsNoRegularFile() || refuseWhatIsNoJournal())
-            return false;
-        // SQLite takes an empty file for a new database: reading it would remove a log beside it.
-        if ((flags & SQLITE_OPEN_READONLY) && QFileInfo(m_path).size() == 0) {
-            m_refusal = FileRefusal{m_path, FileKind::Regular};
-            setError(SQLITE_CANTOPEN, QStringLiteral("The file is empty."));
+        m_refusal = refusalBeforeOpening(m_path, (flags & SQLITE_OPEN_READONLY) != 0);
+        if (m_refusal) {
+            setError(SQLITE_CANTOPEN, refusalText(*m_refusal));
             return false;
         }
     }
@@ -1125,10 +1068,10 @@ bool removeDatabaseIfUnheld(const QString& path)
                 && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved == 0
                 && isEmptyOrDatabase(file)) {
                 removed = ::unlink(name.constData()) == 0;
-                const QByteArray journal = QFile::encodeName(path + kJournalSuffix);
+                const QString journal = path + kJournalSuffix;
                 // Its journal goes with it: left, it would only wait as an orphan for the next look.
                 if (removed && isEmptyOrJournal(journal))
-                    (void)::unlink(journal.constData());
+                    (void)::unlink(QFile::encodeName(journal).constData());
             }
             file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
         }
@@ -1144,9 +1087,8 @@ void removeLeftoverBuildingFiles(const QString& target)
     // A journal whose database is gone serves nobody: SQLite makes a journal only beside its
     // database, and a building file's journal is gone before the file takes its own name.
     for (const QString& journal : hiddenFilesBeside(target, kJournalSuffix)) {
-        const QByteArray name = QFile::encodeName(journal);
-        if (!nameTaken(QFile::encodeName(journal.chopped(kJournalSuffix.size()))) && isEmptyOrJournal(name))
-            (void)::unlink(name.constData());
+        if (!nameTaken(QFile::encodeName(journal.chopped(kJournalSuffix.size()))) && isEmptyOrJournal(journal))
+            (void)::unlink(QFile::encodeName(journal).constData());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/DatabaseFiles.h"
 #include "platform/Files.h"
 #include "platform/Result.h"
 
@@ -156,8 +157,12 @@ public:
     // device, in the file's place or in the place of its journal, log or shared memory beside
     // it, is a failed open that `refusal` tells. So is a file by the journal's name that SQLite
     // did not write (a user's text, say): SQLite would take it for the journal of a change cut
-    // short and delete it, or roll the database back with it. A journal SQLite wrote is rolled
-    // back as ever.
+    // short and delete it, or roll the database back with it. So is a file by the write-ahead
+    // log's name, not empty, beside a file whose header does not say it keeps a log (one keeping
+    // a rollback journal, as the program writes them): SQLite would read and write the file's
+    // pages through it. So is a symbolic link by the journal's or the log's name, whether it
+    // leads anywhere or nowhere (see refusalBeforeOpening). A journal SQLite wrote is rolled back
+    // as ever, and a file in write-ahead-log mode opens with its log.
     bool connect();
     // The same for reading only: nothing is ever written to the file, or to a file beside it, not
     // even by SQLite itself (a read-write connection folds the changes a write-ahead log holds
@@ -166,7 +171,8 @@ public:
     // `changeLeftUnfinished` tells. An empty file is refused too (`refusal` tells): SQLite would
     // take it for a new database and remove a log lying beside it.
     bool connectReadOnly();
-    // Creates a new empty database file and opens it.
+    // Creates a new empty database file and opens it, refusing the same files beside it as
+    // `connect` does (a new file keeps no log: any log beside it is not its own).
     bool createDatabaseFile();
     bool isOpen() const { return m_db != nullptr; }
     void close();
@@ -204,15 +210,7 @@ public:
     // which only a connection that may write can undo (its journal lies beside the file).
     bool changeLeftUnfinished() const;
 
-    // A file refused before SQLite opened it: the file (`path`, the database's or one beside it)
-    // is not a regular file but `kind`; or (`kind` Regular) it is empty, or, when `notAJournal`,
-    // it has the name of the database's journal and is not one SQLite wrote.
-    struct FileRefusal {
-        QString path;
-        FileKind kind = FileKind::Regular;
-        bool notAJournal = false;
-    };
-    // The refusal of the last open, when that is why it failed.
+    // The refusal of the last open, when that is why it failed (see refusalBeforeOpening).
     const std::optional<FileRefusal>& refusal() const { return m_refusal; }
     // Whether the last failure was SQLite finding the file damaged, or no database at all.
     bool damagedOrNoDatabase() const;
@@ -238,13 +236,6 @@ private:
     bool open(int flags);
     // `open` of a file that must exist already.
     bool openExisting(int flags);
-    // Refuses, before SQLite opens anything, a file in the place of the database or of its
-    // journal, log or shared memory that is not a regular file.
-    bool refuseWhatIsNoRegularFile();
-    // Refuses, before SQLite opens anything, a file by the name of the database's journal that is
-    // neither empty nor begins as SQLite begins a rollback journal; one that cannot be read, or is
-    // reached through a symbolic link, cannot be told for one, and is refused too.
-    bool refuseWhatIsNoJournal();
     // Runs `check`, a pragma answering "ok" or its findings: the first one as `quickCheck` tells it.
     Result<std::optional<QString>> firstFinding(const QString& check);
     sqlite3_stmt* prepare(const QString& sql, const SqlValues& values);

@@ -262,6 +262,58 @@ TEST_P(RegistryJournalTest, AFileByTheJournalsNameThatSQLiteDidNotWriteEndsThePr
 INSTANTIATE_TEST_SUITE_P(Lookalikes, RegistryJournalTest, ::testing::ValuesIn(testsupport::journalLookalikes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Beside the taxpayer registry, which keeps a rollback journal, lies by the name of its write-ahead
+// log what is not its log: a user's text, which SQLite would delete, or the log of a copy of the
+// registry whose taxpayers were changed, which SQLite would fold into the registry without a word.
+// At start the registry is refused by that name and the program ends, as for any registry it
+// cannot open; the registry and the file keep every byte, and nothing is made beside them.
+struct ForeignLog {
+    const char* name;
+    void (*put)(const QString& registry);
+};
+
+void PrintTo(const ForeignLog& log, std::ostream* os) { *os << log.name; }
+
+class RegistryLogTest : public AppFixture, public ::testing::WithParamInterface<ForeignLog> {};
+
+TEST_P(RegistryLogTest, AFileByTheLogsNameThatIsNotTheRegistrysEndsTheProgramAndIsKept)
+{
+    const QString registry = programFile(QStringLiteral("Contribuenti.rsd"));
+    putRegistry(registry);
+    GetParam().put(registry);
+    const std::map<QString, QByteArray> before = testsupport::regularFilesIn(binFolder());
+
+    startProgram();
+
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("Accanto a «Contribuenti.rsd» c'è «Contribuenti.rsd-wal», che non è il "
+                                         "registro delle modifiche (write-ahead log) di «Contribuenti.rsd»: "
+                                         "«Contribuenti.rsd» non ne tiene uno. SQLite lo prenderebbe comunque per il "
+                                         "registro di «Contribuenti.rsd», leggerebbe e scriverebbe le pagine di "
+                                         "«Contribuenti.rsd» attraverso di esso, e poi lo cancellerebbe. Spostare o "
+                                         "rinominare «Contribuenti.rsd-wal».")});
+    EXPECT_TRUE(platform::Frame::instance()->quitRequested());
+    EXPECT_FALSE(App::instance().dbContrib->isOpen());
+    EXPECT_FALSE(App::instance().dbInterm) << "never made after a failed taxpayer registry";
+    EXPECT_TRUE(testsupport::regularFilesIn(binFolder()) == before)
+        << "neither the registry nor the file changes, and nothing is made beside them";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, RegistryLogTest,
+    ::testing::Values(
+        ForeignLog{"Text",
+                   [](const QString& registry) {
+                       ASSERT_TRUE(testsupport::writeBytes(registry + QStringLiteral("-wal"),
+                                                           QByteArrayLiteral("Appunti di marzo\n")));
+                   }},
+        ForeignLog{"LogOfACopy",
+                   [](const QString& registry) {
+                       testsupport::putLogOfACopy(registry,
+                                                  QStringLiteral("UPDATE Contribuenti SET CodFisc='VRDLGU75C12F205X'"));
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A change to the registry cut short, its journal beside it: at start SQLite takes the registry
 // back to its last complete change, as it always has.
 TEST_F(StartupTest, ARegistrysChangeCutShortIsTakenBackAtStart)

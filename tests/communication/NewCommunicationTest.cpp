@@ -251,6 +251,34 @@ TEST_F(ChosenArchiveThatCannotBeReadTest, IsToldAsApriTellsItAndNothingIsWritten
     }
 }
 
+class ChosenFileBesideALogTest : public ChosenFileTest {};
+
+// This communication's own archive, which keeps a rollback journal, with the log of a copy of it
+// beside it (one whose header names another month): SQLite would take it for the archive's own
+// log and read the copy's header. The archive is refused by the log's name, and both keep every
+// byte.
+TEST_F(ChosenFileBesideALogTest, IsRefusedByTheNameOfALogThatIsNotItsOwn)
+{
+    put(Content::SameArchive);
+    testsupport::putLogOfACopy(path, u"UPDATE Record0 SET Periodo=3"_s);
+    const QByteArray before = bytesOf(path);
+    const QByteArray log = bytesOf(path + u"-wal"_s);
+
+    const auto verdict = communication::judgeChosenFile(path, u"RSSMRA80A01H501U"_s, 2, 2013, contrib);
+
+    EXPECT_EQ(verdict.kind, ChosenFile::NotAnArchive);
+    EXPECT_EQ(verdict.refusal,
+              u"Accanto a «scelto.arcqv» c'è «scelto.arcqv-wal», che non è il registro delle modifiche (write-ahead "
+              "log) di «scelto.arcqv»: «scelto.arcqv» non ne tiene uno. SQLite lo prenderebbe comunque per il registro "
+              "di «scelto.arcqv», leggerebbe e scriverebbe le pagine di «scelto.arcqv» attraverso di esso, e poi lo "
+              "cancellerebbe. Spostare o rinominare «scelto.arcqv-wal». Il file non viene né aperto né sovrascritto: "
+              "scegliere un altro file."_s);
+    EXPECT_TRUE(verdict.question.isEmpty());
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(bytesOf(path + u"-wal"_s), log);
+    EXPECT_FALSE(QFile::exists(path + u"-shm"_s));
+}
+
 // A registry that cannot be read does not say whose the places are: not taken for no places.
 const char* const kRegistryDamaged =
     " è un archivio di comunicazione che non contiene ancora i dati generali e non viene né aperto né sovrascritto, "

@@ -828,6 +828,34 @@ TEST_F(EsportaTest, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedByNameAn
     }
 }
 
+// Beside the archive, which keeps a rollback journal, lies the write-ahead log of a copy of it whose
+// days were changed: SQLite would export the copy's days, fold them into the archive and delete
+// the log, making a shared memory file beside them. The export refuses the archive by the log's
+// name, writes no file, and every file beside it keeps its bytes.
+TEST_F(EsportaTest, ALogBesideTheArchiveThatIsNotItsOwnIsRefusedByNameAndKept)
+{
+    const QString archive = februaryArchive();
+    testsupport::putLogOfACopy(archive, u"UPDATE Dettaglio SET Imp20='999999'"_s);
+    const std::map<QString, QByteArray> beside = testsupport::regularFilesIn(folder.path());
+    QPointer<Esporta> e = readyToExport(archive, output());
+    ASSERT_TRUE(e);
+    dialogs.messages.clear();
+
+    click(e->pbEsporta);
+
+    EXPECT_EQ(dialogs.messages,
+              QStringList{u"Accanto a «febbraio.arcqv» c'è «febbraio.arcqv-wal», che non è il registro delle modifiche "
+                          "(write-ahead log) di «febbraio.arcqv»: «febbraio.arcqv» non ne tiene uno. SQLite lo "
+                          "prenderebbe comunque per il registro di «febbraio.arcqv», leggerebbe e scriverebbe le pagine "
+                          "di «febbraio.arcqv» attraverso di esso, e poi lo cancellerebbe. Spostare o rinominare "
+                          "«febbraio.arcqv-wal».\n\nIl file telematico non è stato creato."_s});
+    EXPECT_TRUE(isOpen(e));
+    EXPECT_EQ(filesIn(folder.file(u"uscita"_s)), QStringList{});
+    EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == beside)
+        << "neither the archive nor the log changes, and nothing is made beside them";
+    EXPECT_FALSE(platform::Frame::instance()->quitRequested());
+}
+
 TEST_F(EsportaTest, OnceTheCauseOfARefusalIsMendedTheSameChoicesExport)
 {
     const QString archive = februaryArchive();

@@ -859,6 +859,45 @@ const RefusalCase kRefusalCases[] = {
      {u"Accanto a «prova.arcqv» c'è «prova.arcqv-journal», che non è un file ma una pipe"_s,
       u"Spostare o rinominare «prova.arcqv-journal»."_s},
      std::nullopt},
+    // A log beside an archive, which keeps none: SQLite would read the archive's days through it.
+    {"LogOfACopyBesideTheArchive",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) {
+             testsupport::putLogOfACopy(file, u"UPDATE Dettaglio SET Imp20='999999'"_s);
+         });
+     },
+     {u"Accanto a «prova.arcqv» c'è «prova.arcqv-wal», che non è il registro delle modifiche (write-ahead log) di "
+      "«prova.arcqv»: «prova.arcqv» non ne tiene uno. SQLite lo prenderebbe comunque per il registro di "
+      "«prova.arcqv», leggerebbe e scriverebbe le pagine di «prova.arcqv» attraverso di esso, e poi lo "
+      "cancellerebbe. Spostare o rinominare «prova.arcqv-wal».\n\nIl file telematico non è stato creato."_s},
+     std::nullopt},
+    {"TextInTheLogsPlace",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) { writeBytes(file + u"-wal"_s, "Appunti di marzo\n"); });
+     },
+     {u"Accanto a «prova.arcqv» c'è «prova.arcqv-wal», che non è il registro delle modifiche"_s},
+     std::nullopt},
+    // Links by the names of the journal and the log, leading nowhere and to an empty file.
+    {"LinkLeadingNowhereInTheJournalsPlace",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) { QFile::link(file + u".altrove"_s, file + u"-journal"_s); });
+     },
+     {u"Accanto a «prova.arcqv» c'è «prova.arcqv-journal», che è un collegamento simbolico e non un file: è il nome "
+      "che SQLite dà al giornale di «prova.arcqv», e SQLite non lo legge né lo scrive attraverso un collegamento. "
+      "Spostare o rinominare «prova.arcqv-journal».\n\nIl file telematico non è stato creato."_s},
+     std::nullopt},
+    {"LinkToAnEmptyFileInTheLogsPlace",
+     [](exportRefusals& t) {
+         t.spoilArchiveFile([](const QString& file) {
+             writeBytes(file + u".vuoto"_s, QByteArray());
+             QFile::link(file + u".vuoto"_s, file + u"-wal"_s);
+         });
+     },
+     {u"Accanto a «prova.arcqv» c'è «prova.arcqv-wal», che è un collegamento simbolico e non un file: è il nome che "
+      "SQLite dà al registro delle modifiche (write-ahead log) di «prova.arcqv», e SQLite non lo legge né lo scrive "
+      "attraverso un collegamento. Spostare o rinominare «prova.arcqv-wal».\n\nIl file telematico non è stato "
+      "creato."_s},
+     std::nullopt},
     {"ArchiveCutShort",
      [](exportRefusals& t) {
          t.spoilArchiveFile([](const QString& file) { QFile::resize(file, QFileInfo(file).size() - 3000); });

@@ -1055,7 +1055,7 @@ TEST(DatabaseOpen, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedAndKept)
                 ASSERT_TRUE(db.refusal());
                 EXPECT_EQ(db.refusal()->path, journal);
                 EXPECT_EQ(db.refusal()->kind, platform::FileKind::Regular);
-                EXPECT_TRUE(db.refusal()->notAJournal);
+                EXPECT_EQ(db.refusal()->reason, platform::FileRefusal::Reason::NotAJournal);
                 EXPECT_EQ(db.errorCode(), 14);  // SQLITE_CANTOPEN
                 EXPECT_FALSE(db.changeLeftUnfinished());
             } else {
@@ -1079,9 +1079,182 @@ TEST(DatabaseOpen, AFileByTheJournalsNameThatSQLiteDidNotWriteIsRefusedAndKept)
     Database db(fresh);
     EXPECT_FALSE(db.createDatabaseFile());
     ASSERT_TRUE(db.refusal());
-    EXPECT_TRUE(db.refusal()->notAJournal);
+    EXPECT_EQ(db.refusal()->reason, platform::FileRefusal::Reason::NotAJournal);
     EXPECT_FALSE(QFile::exists(fresh));
     EXPECT_EQ(testsupport::bytesOf(fresh + QStringLiteral("-journal")), text);
+}
+
+// How a test opens a database file: an existing one for writing or for reading only, or a new one.
+enum class Opening { ForWriting, ForReadingOnly, Creating };
+
+const char* nameOf(Opening opening)
+{
+    switch (opening) {
+    case Opening::ForWriting:
+        return "for writing";
+    case Opening::ForReadingOnly:
+        return "for reading only";
+    case Opening::Creating:
+        return "creating it";
+    }
+    return "";
+}
+
+bool openAs(Database& db, Opening opening)
+{
+    switch (opening) {
+    case Opening::ForWriting:
+        return db.connect();
+    case Opening::ForReadingOnly:
+        return db.connectReadOnly();
+    case Opening::Creating:
+        return db.createDatabaseFile();
+    }
+    return false;
+}
+
+// SQLite takes any file by a database's log's name that is not empty for the database's
+// write-ahead log, whatever the database's header says: beside one that keeps a rollback journal,
+// as the program writes them, it would read the database's pages from another file's log (a
+// copy's) or from no log at all, fold them into the database, and delete it. Such a file is
+// refused by name before SQLite opens anything, for reading, for writing and for making the
+// database; the database and the file keep every byte, and no shared memory is made beside them.
+// A file without a header (too short for one, or not there yet) keeps no log either. An empty file
+// is no log to SQLite, and a database whose header says it keeps a log opens with it, as ever.
+TEST(DatabaseOpen, ALogBesideAFileThatKeepsNoneIsRefusedAndKept)
+{
+    testsupport::TempFolder folder;
+    const QString original = folder.file(QStringLiteral("originale.db"));
+    testsupport::makeDatabase(original,
+                              {QStringLiteral("CREATE TABLE T (a)"), QStringLiteral("INSERT INTO T VALUES (7)")});
+    const QString change = QStringLiteral("UPDATE T SET a=999999");
+    // The log of a copy: the copy in write-ahead-log mode, a change still in its log.
+    const QString copy = folder.file(QStringLiteral("copia.db"));
+    testsupport::copyWithChangeInLog(original, copy, change);
+    const QByteArray foreignLog = testsupport::bytesOf(copy + QStringLiteral("-wal"));
+    ASSERT_FALSE(foreignLog.isEmpty());
+
+    enum class File { KeepingAJournal, KeepingALog, ShorterThanAHeader, None };
+    const struct {
+        const char* name;
+        File file;
+        QByteArray log;  // what lies by the log's name (a file keeping a log has its own)
+        bool refused;
+        const char* holds;  // what T holds once opened
+    } cases[] = {
+        {"LogOfACopy", File::KeepingAJournal, foreignLog, true, ""},
+        {"TextByTheLogsName", File::KeepingAJournal, QByteArrayLiteral("Appunti di marzo\n"), true, ""},
+        {"EmptyFileByTheLogsName", File::KeepingAJournal, QByteArray(), false, "7"},
+        {"OwnLog", File::KeepingALog, QByteArray(), false, "999999"},
+        {"LogBesideAFileShorterThanAHeader", File::ShorterThanAHeader, foreignLog, true, ""},
+        {"LogWhereTheFileIsToBeMade", File::None, foreignLog, true, ""},
+        {"EmptyFileWhereTheFileIsToBeMade", File::None, QByteArray(), false, ""},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Opening> openings = c.file == File::None
+            ? std::vector<Opening>{Opening::Creating}
+            : std::vector<Opening>{Opening::ForWriting, Opening::ForReadingOnly};
+        for (const Opening opening : openings) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(opening));
+            const QString path =
+                folder.file(QString::fromLatin1(c.name) + QString::number(static_cast<int>(opening)) + QStringLiteral(".db"));
+            const QString log = path + QStringLiteral("-wal");
+            switch (c.file) {
+            case File::KeepingAJournal:
+                ASSERT_TRUE(QFile::copy(original, path));
+                break;
+            case File::KeepingALog:
+                testsupport::copyWithChangeInLog(original, path, change);
+                break;
+            case File::ShorterThanAHeader:
+                ASSERT_TRUE(testsupport::writeBytes(path, testsupport::bytesOf(original).left(50)));
+                break;
+            case File::None:
+                break;
+            }
+            if (c.file != File::KeepingALog) {
+                ASSERT_TRUE(testsupport::writeBytes(log, c.log));
+            }
+            const QByteArray bytes = testsupport::bytesOf(path);
+            const QByteArray logBytes = testsupport::bytesOf(log);
+
+            Database db(path);
+            const bool opened = openAs(db, opening);
+
+            if (c.refused) {
+                EXPECT_FALSE(opened);
+                EXPECT_FALSE(db.isOpen());
+                ASSERT_TRUE(db.refusal());
+                EXPECT_EQ(db.refusal()->reason, platform::FileRefusal::Reason::NotALog);
+                EXPECT_EQ(db.refusal()->path, log);
+                EXPECT_EQ(db.errorCode(), 14);  // SQLITE_CANTOPEN
+                EXPECT_EQ(QFile::exists(path), c.file != File::None);
+                EXPECT_EQ(testsupport::bytesOf(path), bytes);
+                EXPECT_EQ(testsupport::bytesOf(log), logBytes);
+                EXPECT_FALSE(QFile::exists(path + QStringLiteral("-shm")));
+                continue;
+            }
+            ASSERT_TRUE(opened) << db.errorMessage().toStdString();
+            EXPECT_FALSE(db.refusal());
+            if (c.file != File::None) {
+                EXPECT_EQ(testsupport::rows(db, QStringLiteral("SELECT a AS c0 FROM T")),
+                          QStringList{QString::fromLatin1(c.holds)});
+            }
+            if (c.file == File::KeepingAJournal) {
+                db.close();
+                EXPECT_EQ(testsupport::bytesOf(path), bytes);
+                EXPECT_TRUE(QFile::exists(log));
+                EXPECT_EQ(testsupport::bytesOf(log), QByteArray());
+                EXPECT_FALSE(QFile::exists(path + QStringLiteral("-shm")));
+            }
+        }
+    }
+}
+
+// A symbolic link by the name of a database's journal or log is refused by that name, for reading,
+// for writing and for making the database, whether it leads nowhere (SQLite then makes no journal
+// through it, and every change fails) or to a file (an empty one, which by that name SQLite would
+// take for no journal or no log); the link, what it leads to and the database stay as they were.
+TEST(DatabaseOpen, ALinkByTheJournalsOrTheLogsNameIsRefusedWhereverItLeads)
+{
+    testsupport::TempFolder folder;
+    const QString elsewhere = folder.file(QStringLiteral("altrove"));
+    ASSERT_TRUE(testsupport::writeBytes(elsewhere, QByteArray()));
+    const struct {
+        const char* name;
+        QString leadsTo;
+    } targets[] = {{"Nowhere", folder.file(QStringLiteral("nessuno/niente"))}, {"ToAnEmptyFile", elsewhere}};
+    int made = 0;
+    for (const char* suffix : {"-journal", "-wal"}) {
+        for (const auto& target : targets) {
+            for (const Opening opening : {Opening::ForWriting, Opening::ForReadingOnly, Opening::Creating}) {
+                SCOPED_TRACE(std::string(suffix) + ", " + target.name + ", " + nameOf(opening));
+                const QString path = folder.file(QStringLiteral("f%1.db").arg(++made));
+                if (opening != Opening::Creating) {
+                    testsupport::makeDatabase(path, {QStringLiteral("CREATE TABLE T (a)"),
+                                                     QStringLiteral("INSERT INTO T VALUES (7)")});
+                }
+                const QString link = path + QLatin1String(suffix);
+                ASSERT_TRUE(QFile::link(target.leadsTo, link));
+                const QByteArray bytes = testsupport::bytesOf(path);
+
+                Database db(path);
+                EXPECT_FALSE(openAs(db, opening));
+
+                EXPECT_FALSE(db.isOpen());
+                ASSERT_TRUE(db.refusal());
+                EXPECT_EQ(db.refusal()->reason, platform::FileRefusal::Reason::SymbolicLink);
+                EXPECT_EQ(db.refusal()->path, link);
+                EXPECT_EQ(db.errorCode(), 14);  // SQLITE_CANTOPEN
+                EXPECT_EQ(QFile::exists(path), opening != Opening::Creating);
+                EXPECT_EQ(testsupport::bytesOf(path), bytes);
+                EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(target.leadsTo).absoluteFilePath());
+                EXPECT_FALSE(QFile::exists(path + QStringLiteral("-shm")));
+            }
+        }
+    }
+    EXPECT_EQ(testsupport::bytesOf(elsewhere), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("nessuno"))));
 }
 
 TEST(DatabaseOpen, FileThatIsNotADatabaseFailsWithTheLibraryError)

@@ -105,6 +105,15 @@ void copyWithChangeInLog(const QString& file, const QString& copy, const QString
     QFile::remove(logged);
 }
 
+void putLogOfACopy(const QString& file, const QString& change)
+{
+    const QString copy = file + QStringLiteral(".copia");
+    copyWithChangeInLog(file, copy, change);
+    ASSERT_TRUE(QFile::rename(copy + QStringLiteral("-wal"), file + QStringLiteral("-wal")));
+    QFile::remove(copy);
+    ASSERT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0) << "the change changed no page";
+}
+
 void copyWithCheckpointCutShort(const QString& file, const QString& copy, const QString& change, qint64 pagesKept)
 {
     const QString logged = copy + QStringLiteral(".logged");

@@ -37,6 +37,10 @@ void copyWithUnfinishedChange(const QString& file, const QString& copy, const QS
 // "-wal" beside it, as a program that stopped after committing it leaves it.
 void copyWithChangeInLog(const QString& file, const QString& copy, const QString& change,
                          const QVariantList& values = {});
+// Puts beside `file`, a database keeping a rollback journal, the write-ahead log of a copy of it
+// whose last change, `change`, is still only in that log: a file by the log's name that is not
+// `file`'s own, as copying files about leaves one. SQLite would read the change through it.
+void putLogOfACopy(const QString& file, const QString& change);
 // A copy of `file` in write-ahead-log mode whose last change, `change` (one that adds many pages),
 // was being folded into the file when a checkpoint stopped: the header of the copy counts the
 // pages after the change, the copy holds only its first `pagesKept` pages, and its log "-wal"
