@@ -161,30 +161,34 @@ std::optional<FileFault> cutShortFault(const QString& path, FileRole role)
 
 FileFault openFault(const platform::Database& db, FileRole role)
 {
-    if (const auto& refusal = db.refusal()) {
-        FileFault fault = faultOf(FileFault::Kind::NotARegularFile, role, db.databaseFile());
-        switch (refusal->reason) {
-        case platform::FileRefusal::Reason::NotARegularFile:
-            break;
-        case platform::FileRefusal::Reason::Empty:
-            fault.kind = FileFault::Kind::Empty;
-            break;
-        case platform::FileRefusal::Reason::NotAJournal:
-            fault.kind = FileFault::Kind::NotAJournal;
-            break;
-        case platform::FileRefusal::Reason::NotALog:
-            fault.kind = FileFault::Kind::NotALog;
-            break;
-        case platform::FileRefusal::Reason::SymbolicLink:
-            fault.kind = FileFault::Kind::SymbolicLink;
-            break;
-        }
-        if (refusal->path != db.databaseFile())
-            fault.beside = refusal->path;
-        fault.fileKind = refusal->kind;
-        return fault;
-    }
+    if (const auto& refusal = db.refusal())
+        return refusalFault(*refusal, db.databaseFile(), role);
     return failureFault(db.failure(), role);
+}
+
+FileFault refusalFault(const platform::FileRefusal& refusal, const QString& path, FileRole role)
+{
+    FileFault fault = faultOf(FileFault::Kind::NotARegularFile, role, path);
+    switch (refusal.reason) {
+    case platform::FileRefusal::Reason::NotARegularFile:
+        break;
+    case platform::FileRefusal::Reason::Empty:
+        fault.kind = FileFault::Kind::Empty;
+        break;
+    case platform::FileRefusal::Reason::NotAJournal:
+        fault.kind = FileFault::Kind::NotAJournal;
+        break;
+    case platform::FileRefusal::Reason::NotALog:
+        fault.kind = FileFault::Kind::NotALog;
+        break;
+    case platform::FileRefusal::Reason::SymbolicLink:
+        fault.kind = FileFault::Kind::SymbolicLink;
+        break;
+    }
+    if (refusal.path != path)
+        fault.beside = refusal.path;
+    fault.fileKind = refusal.kind;
+    return fault;
 }
 
 FileFault failureFault(const platform::DatabaseFailure& failure, FileRole role)

@@ -86,6 +86,8 @@ FileFault faultOf(FileFault::Kind kind, FileRole role, const QString& path);
 // Why `db` could not be opened or read, as a fault of the file of `role`: the file refused
 // before SQLite opened it, or else the failure that the connection holds (see failureFault).
 FileFault openFault(const platform::Database& db, FileRole role);
+// A file refused before SQLite opened the database at `path`, of `role`, as a fault.
+FileFault refusalFault(const platform::FileRefusal& refusal, const QString& path, FileRole role);
 // A failure of a read or write of the file of `role`, as a fault: a change cut short, a file
 // SQLite finds damaged or no database (told as cut short when it is), or else the database's own
 // error.

@@ -5,6 +5,7 @@
 #include "communication/Archive.h"
 #include "communication/Month.h"
 #include "communication/Registry.h"
+#include "platform/DatabaseFiles.h"
 #include "platform/Files.h"
 
 #include <QDir>
@@ -134,8 +135,15 @@ QString suggestedArchiveName(const QString& code, int month, int year)
 ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int month, int year,
                                   platform::Database& registry)
 {
-    if (!platform::fileExists(path))
+    if (!platform::fileExists(path)) {
+        // The new archive is built aside and then takes this name: SQLite would take what lies
+        // beside the name under the names it keeps beside a database (a log, a journal) for the
+        // new archive's own, and the archive, made whole, could not be opened.
+        if (const auto refusal = platform::refusalBeforeOpening(path, false))
+            return refusedArchive(files::faultMessage(files::refusalFault(*refusal, path, files::FileRole::Archive)),
+                                  false);
         return {ChosenFile::New, QString(), QString()};
+    }
 
     const QString file = QDir::toNativeSeparators(path);
     Archive archive(path);

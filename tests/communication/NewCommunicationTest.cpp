@@ -196,6 +196,45 @@ TEST_F(ChosenFileBesideAJournalTest, IsRefusedByTheJournalsNameUnlessSQLiteWould
     }
 }
 
+// A new name with what SQLite would take for the new archive's own journal or log already beside
+// it: the archive, built aside and given the name, could not be opened, so the name is refused
+// before anything is made, by the name of what lies beside it, which keeps every byte.
+TEST_F(ChosenFileBesideAJournalTest, ANewNameIsRefusedByWhatLiesBesideItUnderTheJournalsOrTheLogsName)
+{
+    const QString notUsed = u" Il file non viene né aperto né sovrascritto: scegliere un altro file."_s;
+    const struct {
+        const char* name;
+        QString beside;
+        QString message;
+    } cases[] = {
+        {"a text by the journal's name", u"-journal"_s,
+         u"Accanto a «scelto.arcqv» c'è «scelto.arcqv-journal», che non è un giornale di SQLite: SQLite lo prenderebbe "
+         "per il giornale di un salvataggio interrotto di «scelto.arcqv» e lo cancellerebbe, o con esso riporterebbe "
+         "indietro «scelto.arcqv». Spostare o rinominare «scelto.arcqv-journal»."_s},
+        {"a text by the log's name", u"-wal"_s,
+         u"Accanto a «scelto.arcqv» c'è «scelto.arcqv-wal», che non è il registro delle modifiche (write-ahead log) di "
+         "«scelto.arcqv»: «scelto.arcqv» non ne tiene uno. SQLite lo prenderebbe comunque per il registro di "
+         "«scelto.arcqv», leggerebbe e scriverebbe le pagine di «scelto.arcqv» attraverso di esso, e poi lo "
+         "cancellerebbe. Spostare o rinominare «scelto.arcqv-wal»."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString beside = path + c.beside;
+        ASSERT_TRUE(testsupport::writeBytes(beside, "testo"));
+        const std::map<QString, QByteArray> files = testsupport::regularFilesIn(folder.path());
+
+        const auto verdict = communication::judgeChosenFile(path, u"RSSMRA80A01H501U"_s, 2, 2013, contrib);
+
+        EXPECT_EQ(verdict.kind, ChosenFile::NotAnArchive);
+        EXPECT_FALSE(verdict.usable());
+        EXPECT_EQ(verdict.refusal, c.message + notUsed);
+        EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == files) << "nothing is made, nothing changes";
+        ASSERT_TRUE(QFile::remove(beside));
+    }
+    // With nothing beside it, the name is a new archive's.
+    EXPECT_EQ(communication::judgeChosenFile(path, u"RSSMRA80A01H501U"_s, 2, 2013, contrib).kind, ChosenFile::New);
+}
+
 // This very communication's archive, which another program holds locked or whose first page is
 // damaged, may well be an archive: it is not called a file of another kind, but told as "Apri..."
 // tells it, the lock by SQLite's answer. Nothing is written to it or beside it.
