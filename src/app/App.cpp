@@ -6,6 +6,8 @@
 #include "platform/Frame.h"
 #include "registries/RegistrySchema.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 App* g_app = nullptr;
 } // namespace
@@ -60,14 +62,23 @@ void App::Event_Close()
         dbInterm->close();
 }
 
-bool App::CreateDatabaseFileContrib() { return createDatabaseFile(*dbContrib, RegistrySchema::taxpayerTables()); }
+bool App::CreateDatabaseFileContrib()
+{
+    return createDatabaseFile(*dbContrib, RegistrySchema::taxpayerTables(), files::FileRole::TaxpayerRegistry);
+}
 
-bool App::CreateDatabaseFileIntermed() { return createDatabaseFile(*dbInterm, RegistrySchema::intermediaryTables()); }
+bool App::CreateDatabaseFileIntermed()
+{
+    return createDatabaseFile(*dbInterm, RegistrySchema::intermediaryTables(), files::FileRole::IntermediaryRegistry);
+}
 
-bool App::createDatabaseFile(platform::Database& db, const QStringList& statements)
+bool App::createDatabaseFile(platform::Database& db, const QStringList& statements, files::FileRole role)
 {
     if (!db.createDatabaseFile()) {
-        platform::Dialogs::message(QStringLiteral("Database Error\n\nThere was an error when creating the database."));
+        // What lies beside the new file under a name SQLite keeps for its own (a text by the log's
+        // name, say) is named, with what to do about it.
+        const QString refused = db.refusal() ? u"\n\n"_s + files::faultMessage(files::openFault(db, role)) : QString();
+        platform::Dialogs::message(u"Database Error\n\nThere was an error when creating the database."_s + refused);
         platform::Frame::instance()->quit();
         return false;
     }

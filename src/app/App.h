@@ -66,7 +66,7 @@ private:
                       bool (App::*create)(), void (App::*displayError)(bool));
     bool CreateDatabaseFileContrib();
     bool CreateDatabaseFileIntermed();
-    bool createDatabaseFile(platform::Database& db, const QStringList& statements);
+    bool createDatabaseFile(platform::Database& db, const QStringList& statements, files::FileRole role);
     void displayDatabaseError(platform::Database* db, files::FileRole role, bool rollback);
 
     platform::ProgramFolder m_folder;

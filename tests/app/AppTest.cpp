@@ -314,6 +314,28 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// At a first start, a text by the log's name where the taxpayer registry is to be made: nothing is
+// made, and the creation's error names that file and says what to do.
+TEST_F(StartupTest, ARegistryIsNotMadeBesideATextByItsLogsName)
+{
+    const QString log = programFile(QStringLiteral("Contribuenti.rsd-wal"));
+    ASSERT_TRUE(testsupport::writeBytes(log, QByteArrayLiteral("Appunti di marzo\n")));
+
+    startProgram();
+
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("Database Error\n\nThere was an error when creating the database.\n\n"
+                                         "Accanto a «Contribuenti.rsd» c'è «Contribuenti.rsd-wal», che non è il "
+                                         "registro delle modifiche (write-ahead log) di «Contribuenti.rsd»: "
+                                         "«Contribuenti.rsd» non ne tiene uno. SQLite lo prenderebbe comunque per il "
+                                         "registro di «Contribuenti.rsd», leggerebbe e scriverebbe le pagine di "
+                                         "«Contribuenti.rsd» attraverso di esso, e poi lo cancellerebbe. Spostare o "
+                                         "rinominare «Contribuenti.rsd-wal».")});
+    EXPECT_TRUE(platform::Frame::instance()->quitRequested());
+    EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("Contribuenti.rsd"))));
+    EXPECT_EQ(testsupport::bytesOf(log), QByteArrayLiteral("Appunti di marzo\n"));
+}
+
 // A change to the registry cut short, its journal beside it: at start SQLite takes the registry
 // back to its last complete change, as it always has.
 TEST_F(StartupTest, ARegistrysChangeCutShortIsTakenBackAtStart)
