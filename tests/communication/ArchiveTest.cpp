@@ -404,7 +404,8 @@ TEST_F(NewArchiveTest, IsNotMadeFromARegistryWhosePlacesCannotBeRead)
     testsupport::damageRootPage(contrib.databaseFile(), u"Luoghi"_s);
     Archive archive(archivePath());
     EXPECT_FALSE(make(archive));
-    EXPECT_EQ(archive.registryFailure(),
+    ASSERT_TRUE(archive.registryFailure());
+    EXPECT_EQ(files::faultMessage(*archive.registryFailure()),
               u"L'archivio dei contribuenti «"_s + QFileInfo(contrib.databaseFile()).fileName()
                   + u"» è danneggiato o non è quello scritto da Quorvel: SQLite non riesce a leggerlo («database disk "
                     "image is malformed»). Rimettere al suo posto, accanto al programma, una copia integra del file."_s);
@@ -415,7 +416,7 @@ TEST_F(NewArchiveTest, IsNotMadeFromARegistryWhosePlacesCannotBeRead)
     ASSERT_TRUE(testsupport::writeBytes(archivePath(), "testo"));
     EXPECT_FALSE(make(archive));
     EXPECT_EQ(archive.errorMessage(), u"The file already exists."_s);
-    EXPECT_TRUE(archive.registryFailure().isEmpty());
+    EXPECT_FALSE(archive.registryFailure());
     EXPECT_EQ(testsupport::bytesOf(archivePath()), QByteArray("testo"));
 }
 
@@ -450,13 +451,14 @@ TEST_F(ArchiveTest, AFileThatCannotBeMadeOrIsNoArchiveIsRefusedWithItsReason)
     // A database without the header table: it opens, but it is no archive.
     Archive registry(contrib.databaseFile());
     ASSERT_TRUE(registry.open());
-    std::optional<StoredHeader> header;
-    EXPECT_FALSE(registry.readHeader(header));
-    EXPECT_EQ(registry.errorMessage(), u"no such table: Record0"_s);
+    const auto noHeader = registry.readHeader();
+    ASSERT_FALSE(noHeader);
+    EXPECT_EQ(noHeader.failure().message, u"no such table: Record0"_s);
 
     // Without a header row the archive reads as such.
-    EXPECT_TRUE(archive.readHeader(header));
-    EXPECT_FALSE(header);
+    const auto header = archive.readHeader();
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(*header);
 }
 
 TEST_F(ArchiveTest, TheHeaderRowIsInsertedOnceAndThenRewrittenInPlace)
@@ -475,17 +477,17 @@ TEST_F(ArchiveTest, TheHeaderRowIsInsertedOnceAndThenRewrittenInPlace)
                         "Anno AS c6, Intermed AS c7, Impegno AS c8, DataImp AS c9 FROM Record0"_s),
               QStringList{u"RSSMRA80A01H501U|7|3||12345678901234567|2|2013|BNCGNN70B02F205X|2|01/04/2013"_s});
 
-    std::optional<StoredHeader> header;
-    ASSERT_TRUE(archive.readHeader(header));
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->taxpayerCode, u"RSSMRA80A01H501U"_s);
-    EXPECT_EQ(header->data.kind, 3);
-    EXPECT_EQ(header->data.replacedProtocol, u"12345678901234567"_s);
-    EXPECT_EQ(header->data.month, 2);
-    EXPECT_EQ(header->data.year, u"2013"_s);
-    EXPECT_EQ(header->data.intermediary, u"BNCGNN70B02F205X"_s);
-    EXPECT_EQ(header->data.commitment, 2);
-    EXPECT_EQ(header->data.commitmentDate, u"01/04/2013"_s);
+    const auto read = archive.readHeader();
+    ASSERT_TRUE(read && *read);
+    const StoredHeader& header = **read;
+    EXPECT_EQ(header.taxpayerCode, u"RSSMRA80A01H501U"_s);
+    EXPECT_EQ(header.data.kind, 3);
+    EXPECT_EQ(header.data.replacedProtocol, u"12345678901234567"_s);
+    EXPECT_EQ(header.data.month, 2);
+    EXPECT_EQ(header.data.year, u"2013"_s);
+    EXPECT_EQ(header.data.intermediary, u"BNCGNN70B02F205X"_s);
+    EXPECT_EQ(header.data.commitment, 2);
+    EXPECT_EQ(header.data.commitmentDate, u"01/04/2013"_s);
 }
 
 TEST_F(ArchiveTest, AHeaderRowTheFileRefusesLeavesTheStoredOneAsItWas)
@@ -799,11 +801,10 @@ TEST_F(ArchiveTest, OnlyRowsThatRepeatAnEarlierOneExactlyAreRemovedAndCopiesThat
         EXPECT_EQ(refused ? files::faultMessage(*refused) : QString(),
                   c.fault.isEmpty() ? QString() : u"Il file «prova.arcqv» "_s + c.fault);
 
-        std::vector<qint64> mended{-1};
-        std::optional<files::FileFault> fault;
-        ASSERT_TRUE(archive.removeRepeatedPlaces(mended, fault)) << archive.errorMessage().toStdString();
-        EXPECT_EQ(mended, c.mended);
-        EXPECT_EQ(fault ? files::faultMessage(*fault) : QString(),
+        const auto mend = archive.removeRepeatedPlaces();
+        ASSERT_TRUE(mend) << mend.failure().message.toStdString();
+        EXPECT_EQ(mend->mended, c.mended);
+        EXPECT_EQ(mend->fault ? files::faultMessage(*mend->fault) : QString(),
                   refused ? files::faultMessage(*refused) : QString());
         EXPECT_EQ(rows(raw, query), c.kept.value_or(before));
         if (!c.kept) {
@@ -817,11 +818,9 @@ TEST_F(ArchiveTest, RepeatsAreRemovedAllTogetherOrNotAtAll)
     exec(raw, u"INSERT INTO Luoghi VALUES (13, 'True', 'False', 'False'), (13, 'True', 'False', 'False'), "
               "(14, 'False', 'False', 'False'), (14, 'False', 'False', 'False')"_s);
     refuse(u"BEFORE DELETE ON Luoghi WHEN OLD.idLuogo = 14"_s);
-    std::vector<qint64> mended;
-    std::optional<files::FileFault> fault;
-    EXPECT_FALSE(archive.removeRepeatedPlaces(mended, fault));
-    EXPECT_EQ(archive.errorMessage(), u"disco pieno"_s);
-    EXPECT_FALSE(fault);
+    const auto mend = archive.removeRepeatedPlaces();
+    ASSERT_FALSE(mend);
+    EXPECT_EQ(mend.failure().message, u"disco pieno"_s);
     EXPECT_EQ(rows(raw, u"SELECT rowid AS c0, idLuogo AS c1 FROM Luoghi ORDER BY rowid"_s),
               (QStringList{u"1|13"_s, u"2|13"_s, u"3|14"_s, u"4|14"_s}));
 }
