@@ -1,5 +1,6 @@
 #include "communication/Archive.h"
 
+#include "communication/Registry.h"
 #include "platform/Dates.h"
 #include "platform/FileType.h"
 #include "platform/Files.h"
@@ -338,13 +339,24 @@ bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Data
         }
     }
     rows.reserve(places.size());
+    bool missing = false;
     for (const IncludedPlace& place : places) {
         const auto mark = marks.constFind(place.placeId);
         // A place the registry no longer holds (re-saved or deleted meanwhile) keeps neither mark.
-        if (mark == marks.cend())
+        if (mark == marks.cend()) {
+            missing = true;
             rows.push_back({place.placeId, place.included, kFalseUtf8, kFalseUtf8});
-        else
+        } else {
             rows.push_back({place.placeId, place.included, mark->exception, mark->ventilation});
+        }
+    }
+    // In a damaged registry a place may sit under the wrong id, where a read by its id does not
+    // find it: its marks are not "False", and nothing is written from such a read.
+    if (missing) {
+        if (auto damage = damageBehindMissingRow(registry, files::FileRole::TaxpayerRegistry)) {
+            rows.clear();
+            return failOnRegistry(std::move(*damage));
+        }
     }
     return true;
 }

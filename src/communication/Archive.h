@@ -117,7 +117,9 @@ public:
 
     // Replaces the archive's places by `places`, in order, each with the exception and
     // ventilation marks the taxpayer registry holds for it now. Both are read afresh at every
-    // call; when the archive holds exactly those rows already, nothing is written.
+    // call; when the archive holds exactly those rows already, nothing is written. A place the
+    // registry does not hold gets neither mark, once its integrity check has found it whole;
+    // damage it finds is a failure on the registry (`registryFailure`), and nothing is written.
     bool rewritePlaces(const std::vector<IncludedPlace>& places, platform::Database& registry);
     // The places as stored, in order, each included only when its mark is exactly "True".
     platform::Result<std::vector<IncludedPlace>> places();
@@ -155,7 +157,9 @@ private:
     // The writes of `writeHeader` and `rewritePlaces` within a transaction already begun.
     bool putHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer);
     bool insertPlaces(const std::vector<StoredPlace>& rows);
-    // The rows that `places` make with the marks the registry holds for them now.
+    // The rows that `places` make with the marks the registry holds for them now. A place the
+    // registry does not hold gets neither mark, unless the registry's integrity check finds it
+    // damaged (the place may be there under the wrong id): that fails on the registry.
     bool placeRows(const std::vector<IncludedPlace>& places, platform::Database& registry,
                    std::vector<StoredPlace>& rows);
     // Whether the places table holds exactly `rows`, as their rewrite would store them.

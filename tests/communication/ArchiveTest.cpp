@@ -649,6 +649,49 @@ TEST_F(ArchiveTest, AnUnreadableRegistryOrPlacesTableWritesNothingAndSaysWhy)
     EXPECT_EQ(rows(raw, u"SELECT idLuogo AS c0, Includi AS c1 FROM Luoghi"_s), QStringList{u"%1|False"_s.arg(a)});
 }
 
+// A place that a read by its id does not find may be there under the wrong id, in a registry
+// damaged so that no read fails: it is not stored without its marks. The registry's integrity
+// check tells the damage, and nothing is written, neither to the communication's archive nor as a
+// new one.
+TEST_F(ArchiveTest, APlaceADamagedRegistryDoesNotFindByItsIdIsToldAsDamageAndNothingIsWritten)
+{
+    const qint64 who = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
+    // One place on the first page of the registry's places and one on the last: their ids lie
+    // apart, and each is read by its own id.
+    const qint64 first = addPlace(who, u"ROMA"_s, u"RM"_s, u"VIA ROMA 1"_s, true, false);
+    testsupport::addWideRows(contrib, u"Luoghi"_s, u"Indirizzo"_s, 20);
+    const qint64 last = addPlace(who, u"MILANO"_s, u"MI"_s, u"CORSO COMO 2"_s, false, true);
+    const QString query =
+        u"SELECT idLuogo AS c0, Includi AS c1, Eccez AS c2, Ventilaz AS c3 FROM Luoghi ORDER BY rowid"_s;
+    ASSERT_TRUE(archive.rewritePlaces({{first, true}, {last, true}}, contrib)) << archive.errorMessage().toStdString();
+    const QStringList stored{u"%1|True|True|False"_s.arg(first), u"%1|True|False|True"_s.arg(last)};
+    ASSERT_EQ(rows(raw, query), stored);
+    const QByteArray bytes = testsupport::bytesOf(archive.path());
+
+    testsupport::swapChildPages(contrib.databaseFile(), u"Luoghi"_s);
+    const QString damage = u"L'archivio dei contribuenti «"_s + QFileInfo(contrib.databaseFile()).fileName()
+                           + u"» è danneggiato: il controllo di integrità di SQLite ha trovato «"_s;
+    const auto toldAsDamage = [&](const Archive& failed) {
+        ASSERT_TRUE(failed.registryFailure());
+        EXPECT_EQ(failed.registryFailure()->kind, files::FileFault::Kind::Damaged);
+        const QString told = files::faultMessage(*failed.registryFailure());
+        EXPECT_TRUE(told.startsWith(damage)) << told.toStdString();
+    };
+
+    EXPECT_FALSE(archive.rewritePlaces({{first, false}, {last, true}}, contrib));
+    toldAsDamage(archive);
+    EXPECT_EQ(rows(raw, query), stored);
+    EXPECT_EQ(testsupport::bytesOf(archive.path()), bytes);
+
+    const QString path = archivePath(u"nuova.arcqv"_s);
+    Archive made(path);
+    const GeneralData data{0, QString(), QString(), 3, u"2012"_s, u"Invio telematico diretto"_s, 0, QString()};
+    EXPECT_FALSE(made.create(kArchiveType, TaxpayerRef{u"01234567890"_s, who}, data, {{first, true}, {last, true}},
+                             contrib));
+    toldAsDamage(made);
+    EXPECT_EQ(QDir(folder.path()).entryList({u"*nuova*"_s}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST_F(ArchiveTest, EveryListedPlaceGetsItsOwnMarksWhereverItLiesInTheRegistry)
 {
     // Two taxpayers' places saved by turns, so that each one's ids lie apart; a list of over
