@@ -85,12 +85,13 @@ bool App::ComunicazioniApri_Action()
         platform::Dialogs::message(files::faultMessage(*fault));
         return false;
     }
-    std::optional<communication::StoredHeader> header;
-    if (!archive.readHeader(header)) {
-        platform::Dialogs::message(platform::databaseErrorText(archive.errorCode(), archive.errorMessage(), file));
+    const platform::Result<std::optional<communication::StoredHeader>> read = archive.readHeader();
+    if (!read) {
+        platform::Dialogs::message(platform::databaseErrorText(read.failure().code, read.failure().message, file));
         return false;
     }
     archive.close();
+    const std::optional<communication::StoredHeader>& header = *read;
     if (!header) {
         // Without its header the archive does not say whose it is: the editor would work on it
         // under the taxpayer and month of the last communication opened. "Nuova" asks for them.

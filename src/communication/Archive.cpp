@@ -1,5 +1,6 @@
 #include "communication/Archive.h"
 
+#include "communication/Registry.h"
 #include "platform/Dates.h"
 #include "platform/FileType.h"
 #include "platform/Files.h"
@@ -71,14 +72,23 @@ bool Archive::fail(const platform::Database& db)
 {
     m_errorCode = db.errorCode();
     m_errorMessage = db.errorMessage();
-    m_registryFailure.clear();
+    m_registryFailure.reset();
     return false;
 }
 
-bool Archive::failOnRegistry(const platform::Database& registry)
+bool Archive::failOnRegistry(const platform::DatabaseFailure& failure)
 {
-    fail(registry);
-    m_registryFailure = files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry);
+    m_errorCode = failure.code;
+    m_errorMessage = failure.message;
+    m_registryFailure = files::failureFault(failure, files::FileRole::TaxpayerRegistry);
+    return false;
+}
+
+bool Archive::failOnRegistry(files::FileFault fault)
+{
+    m_errorCode = fault.code;
+    m_errorMessage = fault.message;
+    m_registryFailure = std::move(fault);
     return false;
 }
 
@@ -107,7 +117,7 @@ bool Archive::failBecause(const QString& reason)
 {
     m_errorCode = 0;
     m_errorMessage = reason;
-    m_registryFailure.clear();
+    m_registryFailure.reset();
     return false;
 }
 
@@ -190,15 +200,14 @@ Archive::Building Archive::build(const QString& file, const platform::FileType& 
     return Building::Named;
 }
 
-bool Archive::readHeader(std::optional<StoredHeader>& stored)
+platform::Result<std::optional<StoredHeader>> Archive::readHeader()
 {
-    stored.reset();
     auto rs = m_db.select(u"SELECT * from Record0 LIMIT 1"_s);
     if (!rs)
-        return fail(m_db);
+        return m_db.failure();
     if (rs->eof())
-        return true;
-    stored.emplace();
+        return std::optional<StoredHeader>();
+    std::optional<StoredHeader> stored{std::in_place};
     stored->taxpayerCode = rs->fieldText(u"Contrib"_s);
     GeneralData& d = stored->data;
     d.kind = static_cast<int>(rs->fieldInteger(u"Tipo"_s));
@@ -209,7 +218,7 @@ bool Archive::readHeader(std::optional<StoredHeader>& stored)
     d.intermediary = rs->fieldText(u"Intermed"_s);
     d.commitment = static_cast<int>(rs->fieldInteger(u"Impegno"_s));
     d.commitmentDate = rs->fieldText(u"DataImp"_s);
-    return true;
+    return stored;
 }
 
 bool Archive::writeHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer)
@@ -310,7 +319,7 @@ bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Data
     if (span < 2 * places.size()) {
         if (!collect(registry.read(u"SELECT ROWID, Eccez, Ventilaz FROM Luoghi WHERE ROWID BETWEEN ? AND ?"_s,
                                    {lowest->placeId, highest->placeId})))
-            return failOnRegistry(registry);
+            return failOnRegistry(registry.failure());
     } else {
         constexpr size_t kBatch = 999;
         for (size_t first = 0; first < places.size(); first += kBatch) {
@@ -326,17 +335,28 @@ bool Archive::placeRows(const std::vector<IncludedPlace>& places, platform::Data
             }
             sql += u')';
             if (!collect(registry.read(sql, ids)))
-                return failOnRegistry(registry);
+                return failOnRegistry(registry.failure());
         }
     }
     rows.reserve(places.size());
+    bool missing = false;
     for (const IncludedPlace& place : places) {
         const auto mark = marks.constFind(place.placeId);
         // A place the registry no longer holds (re-saved or deleted meanwhile) keeps neither mark.
-        if (mark == marks.cend())
+        if (mark == marks.cend()) {
+            missing = true;
             rows.push_back({place.placeId, place.included, kFalseUtf8, kFalseUtf8});
-        else
+        } else {
             rows.push_back({place.placeId, place.included, mark->exception, mark->ventilation});
+        }
+    }
+    // In a damaged registry a place may sit under the wrong id, where a read by its id does not
+    // find it: its marks are not "False", and nothing is written from such a read.
+    if (missing) {
+        if (auto damage = damageBehindMissingRow(registry, files::FileRole::TaxpayerRegistry)) {
+            rows.clear();
+            return failOnRegistry(std::move(*damage));
+        }
     }
     return true;
 }
@@ -378,63 +398,53 @@ bool Archive::insertPlaces(const std::vector<StoredPlace>& rows)
     return true;
 }
 
-std::optional<std::vector<IncludedPlace>> Archive::places()
+platform::Result<std::vector<IncludedPlace>> Archive::places()
 {
     auto rs = m_db.select(u"SELECT idLuogo, Includi FROM Luoghi ORDER BY ROWID"_s);
-    if (!rs) {
-        fail(m_db);
-        return std::nullopt;
-    }
+    if (!rs)
+        return m_db.failure();
     std::vector<IncludedPlace> places;
     for (; !rs->eof(); rs->moveNext())
         places.push_back({rs->fieldInteger(u"idLuogo"_s), rs->fieldText(u"Includi"_s) == kTrue});
     return places;
 }
 
-bool Archive::removeRepeatedPlaces(std::vector<qint64>& mended, std::optional<files::FileFault>& fault)
+platform::Result<PlacesMend> Archive::removeRepeatedPlaces()
 {
-    mended.clear();
-    fault.reset();
-    std::optional<PlaceCopies> copies = readPlaceCopies(m_db);
+    platform::Result<PlaceCopies> copies = readPlaceCopies(m_db);
     if (!copies)
-        return fail(m_db);
-    if (copies->fault || copies->repeats.empty()) {
-        fault = std::move(copies->fault);
-        return true;
-    }
+        return copies.failure();
+    if (copies->fault || copies->repeats.empty())
+        return PlacesMend{{}, std::move(copies->fault)};
     // Read again under the write lock: what is removed is what the table holds at the removal,
     // also when another program wrote to it in between.
     if (!m_db.beginImmediate())
-        return fail(m_db);
+        return m_db.failure();
     TransactionGuard transaction(m_db);
     copies = readPlaceCopies(m_db);
     if (!copies)
-        return fail(m_db);
-    if (copies->fault) {
-        fault = std::move(copies->fault);
-        return true;
-    }
+        return copies.failure();
+    if (copies->fault)
+        return PlacesMend{{}, std::move(copies->fault)};
+    PlacesMend mend;
     platform::PreparedQuery remove(m_db, u"DELETE FROM Luoghi WHERE ROWID=?"_s);
     std::unordered_set<qint64> named;
     for (const RepeatedPlaceRow& row : copies->repeats) {
         if (!remove.execute({row.rowId}))
-            return fail(m_db);
+            return m_db.failure();
         if (named.insert(row.placeId).second)
-            mended.push_back(row.placeId);
+            mend.mended.push_back(row.placeId);
     }
-    if (transaction.commit())
-        return true;
-    mended.clear();
-    return fail(m_db);
+    if (!transaction.commit())
+        return m_db.failure();
+    return mend;
 }
 
-std::optional<QStringList> Archive::namedPlaces()
+platform::Result<QStringList> Archive::namedPlaces()
 {
     auto rs = m_db.select(u"SELECT idLuogo FROM Luoghi UNION SELECT idLuogo FROM Dettaglio"_s);
-    if (!rs) {
-        fail(m_db);
-        return std::nullopt;
-    }
+    if (!rs)
+        return m_db.failure();
     QStringList ids;
     for (; !rs->eof(); rs->moveNext())
         ids << rs->fieldText(u"idLuogo"_s);
@@ -462,13 +472,11 @@ bool Archive::rewriteDays(qint64 placeId, const std::vector<DayRow>& days)
     return transaction.commit() || fail(m_db);
 }
 
-std::optional<std::vector<DayRow>> Archive::days(qint64 placeId)
+platform::Result<std::vector<DayRow>> Archive::days(qint64 placeId)
 {
     auto rows = m_db.read(u"SELECT * from Dettaglio WHERE idLuogo=? ORDER BY Data"_s, {placeId});
-    if (!rows) {
-        fail(m_db);
-        return std::nullopt;
-    }
+    if (!rows)
+        return m_db.failure();
     const int date = rows->column(u"Data");
     const int absent = rows->column(u"Assenza");
     std::array<int, DayRow::AmountCount> amounts{};
@@ -485,10 +493,8 @@ std::optional<std::vector<DayRow>> Archive::days(qint64 placeId)
             day.amounts[i] = text(amounts[i]);
         days.push_back(std::move(day));
     }
-    if (rows->failed()) {
-        fail(m_db);
-        return std::nullopt;
-    }
+    if (rows->failed())
+        return m_db.failure();
     return days;
 }
 

@@ -56,11 +56,21 @@ struct IncludedPlace {
     bool included = true;
 };
 
+// What the removal of the places' repeated rows did (see Archive::removeRepeatedPlaces).
+struct PlacesMend {
+    // The ids of the places whose repeated rows were removed, once each, in the table's order.
+    std::vector<qint64> mended;
+    // Why nothing was removed: two rows of a place that disagree, or a place id that is no
+    // integer. Which row holds cannot be told.
+    std::optional<files::FileFault> fault;
+};
+
 // One communication archive file: its three tables, the single header row, the places of the
 // communication and the day rows of each place.
 //
 // Every rewrite is one transaction: all of it is stored or none of it. A method that fails
-// leaves the archive as it was and keeps the database's reason (`errorCode`, `errorMessage`).
+// leaves the archive as it was; one that answers true or false keeps the database's reason
+// (`errorCode`, `errorMessage`), a read gives its failure in its result.
 class Archive {
 public:
     explicit Archive(const QString& path);
@@ -73,9 +83,9 @@ public:
     // Why the last failing call failed.
     int errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
-    // When the last failing call failed on reading the taxpayer registry, not on the archive:
-    // what the user is told of it (see files::readFailureMessage); empty otherwise.
-    QString registryFailure() const { return m_registryFailure; }
+    // When the last failing call failed on the taxpayer registry, not on the archive: why, as a
+    // fault of the registry (for files::faultMessage); nothing otherwise.
+    const std::optional<files::FileFault>& registryFailure() const { return m_registryFailure; }
 
     // Opens an existing archive file (false: not a database, unreadable...).
     bool open();
@@ -96,11 +106,10 @@ public:
                 const std::vector<IncludedPlace>& places, platform::Database& registry);
     void close() { m_db.close(); }
 
-    // Reads the header row into `stored`, which stays empty when the archive has none (one made
-    // by an older build that stopped before its first close). False when the table cannot be
-    // read (a file that is no archive). Only the first row is read: a file that has more is
-    // refused by openForReading.
-    bool readHeader(std::optional<StoredHeader>& stored);
+    // The header row; nothing when the archive has none (one made by an older build that stopped
+    // before its first close). A failure when the table cannot be read (a file that is no
+    // archive). Only the first row is read: a file that has more is refused by openForReading.
+    platform::Result<std::optional<StoredHeader>> readHeader();
     // Writes the header row: inserted when there is none, else the first row rewritten, so the
     // table holds exactly one row also when another program writes the same archive at the same
     // moment. The taxpayer columns are written only when `taxpayer` is given.
@@ -108,31 +117,34 @@ public:
 
     // Replaces the archive's places by `places`, in order, each with the exception and
     // ventilation marks the taxpayer registry holds for it now. Both are read afresh at every
-    // call; when the archive holds exactly those rows already, nothing is written.
+    // call; when the archive holds exactly those rows already, nothing is written. A place the
+    // registry does not hold gets neither mark, once its integrity check has found it whole;
+    // damage it finds is a failure on the registry (`registryFailure`), and nothing is written.
     bool rewritePlaces(const std::vector<IncludedPlace>& places, platform::Database& registry);
-    // The places as stored, in order, each included only when its mark is exactly "True";
-    // nothing when the table cannot be read.
-    std::optional<std::vector<IncludedPlace>> places();
+    // The places as stored, in order, each included only when its mark is exactly "True".
+    platform::Result<std::vector<IncludedPlace>> places();
     // Removes the rows of the places table that repeat an earlier row exactly (see
-    // readPlaceCopies), all in one transaction, and no other row: `mended` gets the ids of the
-    // places they repeated, once each, in the table's order. When two rows of a place disagree,
-    // or a place id is no integer, nothing is removed and `fault` says so: which row holds cannot
-    // be told. False when the table cannot be read or written.
-    bool removeRepeatedPlaces(std::vector<qint64>& mended, std::optional<files::FileFault>& fault);
+    // readPlaceCopies), all in one transaction, and no other row; the mend names the places they
+    // repeated. When two rows of a place disagree, or a place id is no integer, nothing is removed
+    // and the mend's fault says so. A failure when the table cannot be read or written: the
+    // removal is then rolled back whole.
+    platform::Result<PlacesMend> removeRepeatedPlaces();
     // Every place id that the places or the day rows name, once each, as stored (an empty text
-    // for none); nothing when the tables cannot be read.
-    std::optional<QStringList> namedPlaces();
+    // for none).
+    platform::Result<QStringList> namedPlaces();
 
     // Replaces the day rows of one place.
     bool rewriteDays(qint64 placeId, const std::vector<DayRow>& days);
-    // The stored day rows of one place in date order; nothing when the query fails.
-    std::optional<std::vector<DayRow>> days(qint64 placeId);
+    // The stored day rows of one place in date order.
+    platform::Result<std::vector<DayRow>> days(qint64 placeId);
 
 private:
     // Keeps the reason `db` gives and returns false.
     bool fail(const platform::Database& db);
-    // The same for a read of the taxpayer registry that failed.
-    bool failOnRegistry(const platform::Database& registry);
+    // The same for a read of the taxpayer registry that failed, and the registry's fault kept.
+    bool failOnRegistry(const platform::DatabaseFailure& failure);
+    // The same for a registry whose integrity check finds it damaged (or fails itself): `fault`.
+    bool failOnRegistry(files::FileFault fault);
     // Keeps a reason that is not the database's (it has no code) and returns false.
     bool failBecause(const QString& reason);
     // One row of the places table as a rewrite stores it.
@@ -145,7 +157,9 @@ private:
     // The writes of `writeHeader` and `rewritePlaces` within a transaction already begun.
     bool putHeader(const GeneralData& data, const std::optional<TaxpayerRef>& taxpayer);
     bool insertPlaces(const std::vector<StoredPlace>& rows);
-    // The rows that `places` make with the marks the registry holds for them now.
+    // The rows that `places` make with the marks the registry holds for them now. A place the
+    // registry does not hold gets neither mark, unless the registry's integrity check finds it
+    // damaged (the place may be there under the wrong id): that fails on the registry.
     bool placeRows(const std::vector<IncludedPlace>& places, platform::Database& registry,
                    std::vector<StoredPlace>& rows);
     // Whether the places table holds exactly `rows`, as their rewrite would store them.
@@ -164,7 +178,7 @@ private:
     platform::Database m_db;
     int m_errorCode = 0;
     QString m_errorMessage;
-    QString m_registryFailure;
+    std::optional<files::FileFault> m_registryFailure;
 };
 
 } // namespace communication

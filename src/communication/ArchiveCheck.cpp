@@ -53,9 +53,12 @@ std::optional<files::FileFault> headerFault(platform::Database& db)
     static const QString kColumns[] = {u"IdContrib"_s, u"Tipo"_s, u"Periodo"_s, u"Impegno"_s};
     auto rows = db.read(u"SELECT IdContrib, Tipo, Periodo, Impegno FROM Record0 LIMIT 2"_s);
     if (!rows)
-        return files::openFault(db, files::FileRole::Archive);
-    if (!rows->next())
-        return rows->failed() ? std::optional(files::openFault(db, files::FileRole::Archive)) : std::nullopt;
+        return files::failureFault(db.failure(), files::FileRole::Archive);
+    if (!rows->next()) {
+        if (rows->failed())
+            return files::failureFault(db.failure(), files::FileRole::Archive);
+        return std::nullopt;
+    }
     constexpr qint64 kLowest = std::numeric_limits<int>::min();
     constexpr qint64 kHighest = std::numeric_limits<int>::max();
     for (int column = 0; column < rows->columnCount(); ++column) {
@@ -67,7 +70,7 @@ std::optional<files::FileFault> headerFault(platform::Database& db)
     if (rows->next())
         return files::faultOf(files::FileFault::Kind::HeaderRows, files::FileRole::Archive, db.databaseFile());
     if (rows->failed())
-        return files::openFault(db, files::FileRole::Archive);
+        return files::failureFault(db.failure(), files::FileRole::Archive);
     return std::nullopt;
 }
 
@@ -78,12 +81,12 @@ std::optional<files::FileFault> dayPlaceIdFault(platform::Database& db)
     // Integers and missing values are what they are; only the others are looked at.
     auto rows = db.read(u"SELECT idLuogo FROM Dettaglio WHERE typeof(idLuogo) NOT IN ('integer', 'null')"_s);
     if (!rows)
-        return files::openFault(db, files::FileRole::Archive);
+        return files::failureFault(db.failure(), files::FileRole::Archive);
     while (rows->next())
         if (!rows->checkedInteger(0))
             return files::notAnInteger(db.databaseFile(), u"Dettaglio"_s, u"idLuogo"_s, rows->text(0));
     if (rows->failed())
-        return files::openFault(db, files::FileRole::Archive);
+        return files::failureFault(db.failure(), files::FileRole::Archive);
     return std::nullopt;
 }
 
@@ -121,14 +124,14 @@ const std::vector<platform::TableShape>& intermediaryRegistryShape()
 
 } // namespace
 
-std::optional<PlaceCopies> readPlaceCopies(platform::Database& archive)
+platform::Result<PlaceCopies> readPlaceCopies(platform::Database& archive)
 {
     static const std::array<QString, 3> kMarks = {u"Includi"_s, u"Eccez"_s, u"Ventilaz"_s};
     using Marks = std::array<files::StoredValue, kMarks.size()>;
     auto rows = archive.read(u"SELECT ROWID, idLuogo, Includi, Eccez, Ventilaz, typeof(Includi), typeof(Eccez), "
                              "typeof(Ventilaz) FROM Luoghi ORDER BY ROWID"_s);
     if (!rows)
-        return std::nullopt;
+        return archive.failure();
     PlaceCopies copies;
     // Each place's first row, whose marks every later row of the place is compared with: while
     // none has differed, all earlier rows of a place hold its first row's marks.
@@ -169,7 +172,7 @@ std::optional<PlaceCopies> readPlaceCopies(platform::Database& archive)
         return copies;
     }
     if (rows->failed())
-        return std::nullopt;
+        return archive.failure();
     return copies;
 }
 
@@ -201,9 +204,9 @@ std::optional<files::FileFault> openArchiveForReading(platform::Database& archiv
         return fault;
     if (wholeFile == WholeFile::ReadByCaller)
         return std::nullopt;
-    const std::optional<PlaceCopies> copies = readPlaceCopies(archive);
+    const platform::Result<PlaceCopies> copies = readPlaceCopies(archive);
     if (!copies)
-        return files::openFault(archive, files::FileRole::Archive);
+        return files::failureFault(copies.failure(), files::FileRole::Archive);
     if (copies->fault)
         return copies->fault;
     return dayPlaceIdFault(archive);

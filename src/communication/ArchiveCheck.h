@@ -46,9 +46,8 @@ struct PlaceCopies {
     std::optional<files::FileFault> fault;
 };
 
-// Reads the places table of the archive open on `archive`, once, in row order. Nothing when it
-// cannot be read: the connection holds the error.
-std::optional<PlaceCopies> readPlaceCopies(platform::Database& archive);
+// Reads the places table of the archive open on `archive`, once, in row order.
+platform::Result<PlaceCopies> readPlaceCopies(platform::Database& archive);
 
 // Opens the archive named by `archive.databaseFile()` for reading only (nothing is written to it,
 // or beside it, see Database::connectReadOnly) and checks, in this order, that it is a regular

@@ -203,8 +203,8 @@ void Comunicazione::Event_Open()
 
     // A registry that could not be read, or that is damaged, has not said that the taxpayer or its
     // places are gone: nothing is shown, or written, as if it had.
-    if (!m_registryFailure.isEmpty()) {
-        abandonOpening(m_registryFailure + u" La comunicazione non può essere aperta."_s);
+    if (m_registryFailure) {
+        abandonOpening(files::faultMessage(*m_registryFailure) + u" La comunicazione non può essere aperta."_s);
         return;
     }
     // Without its taxpayer the communication could be neither checked nor closed.
@@ -224,27 +224,33 @@ void Comunicazione::Event_Open()
     // the export: rows that only repeat an earlier one go. Rows of a place that disagree were
     // refused before the editor opened; should another program have written them since, the
     // archive is refused now, and nothing is guessed.
-    std::optional<communication::StoredHeader> header;
-    std::vector<qint64> mended;
-    std::optional<files::FileFault> disagreement;
-    if (!dbComun->open() || !dbComun->readHeader(header) || !dbComun->removeRepeatedPlaces(mended, disagreement)) {
+    if (!dbComun->open()) {
         DisplayDatabaseErrorComun();
         abandonOpening(QString());
         return;
     }
-    if (disagreement) {
-        abandonOpening(files::faultMessage(*disagreement));
+    const auto unread = [this](const platform::DatabaseFailure& failure) {
+        DisplayDatabaseErrorComun(failure);
+        abandonOpening(QString());
+    };
+    const platform::Result<std::optional<communication::StoredHeader>> header = dbComun->readHeader();
+    if (!header)
+        return unread(header.failure());
+    const platform::Result<communication::PlacesMend> mend = dbComun->removeRepeatedPlaces();
+    if (!mend)
+        return unread(mend.failure());
+    if (mend->fault) {
+        abandonOpening(files::faultMessage(*mend->fault));
         return;
     }
     if (!showStoredMarks()) {
-        DisplayDatabaseErrorComun();
         abandonOpening(QString());
         return;
     }
-    if (!mended.empty())
-        platform::Dialogs::message(communication::mendedPlacesMessage(m_archiveFile, namedPlaces(mended)));
-    if (header) {
-        loadHeader(*header);
+    if (!mend->mended.empty())
+        platform::Dialogs::message(communication::mendedPlacesMessage(m_archiveFile, namedPlaces(mend->mended)));
+    if (*header) {
+        loadHeader(**header);
         return;
     }
     // An archive that an older build left without its header row, which the user has just agreed
@@ -275,8 +281,9 @@ bool Comunicazione::CreateDatabaseFileComun()
         tellUnreadIntermediaries();
         return true;
     }
-    if (!dbComun->registryFailure().isEmpty())
-        platform::Dialogs::message(dbComun->registryFailure() + u" L'archivio della comunicazione non è stato creato."_s);
+    if (const auto& registryFailure = dbComun->registryFailure())
+        platform::Dialogs::message(files::faultMessage(*registryFailure)
+                                   + u" L'archivio della comunicazione non è stato creato."_s);
     else
         platform::Dialogs::message(u"Database Error\n\nThere was an error when creating the database.\n\n"_s
                                    + QDir::toNativeSeparators(m_archiveFile));
@@ -315,13 +322,10 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
         m_keptIntermediary = KeptIntermediary{d.intermediary, d.commitment, d.commitmentDate};
         const QString code = texts::quoted(d.intermediary);
         // A registry that is damaged has not said that the intermediary is gone either.
-        if (m_intermediariesFailure.isEmpty()) {
-            const auto damage = communication::damageBehindMissingRow(*App::instance().dbInterm,
-                                                                      files::FileRole::IntermediaryRegistry);
-            if (damage)
-                m_intermediariesFailure = files::faultMessage(*damage);
-        }
-        if (m_intermediariesFailure.isEmpty())
+        if (!m_intermediariesFailure)
+            m_intermediariesFailure = communication::damageBehindMissingRow(*App::instance().dbInterm,
+                                                                            files::FileRole::IntermediaryRegistry);
+        if (!m_intermediariesFailure)
             platform::Dialogs::message(u"L'intermediario "_s + code
                                        + u" di questa comunicazione non è più nell'archivio degli Intermediari: la "
                                          "comunicazione lo conserva con il suo impegno, ma non potrà essere esportata "
@@ -337,14 +341,14 @@ void Comunicazione::loadHeader(const communication::StoredHeader& header)
 
 void Comunicazione::tellUnreadIntermediaries(const QString& consequence)
 {
-    if (m_intermediariesFailure.isEmpty())
+    if (!m_intermediariesFailure)
         return;
-    platform::Dialogs::message(m_intermediariesFailure
+    platform::Dialogs::message(files::faultMessage(*m_intermediariesFailure)
                                + (consequence.isEmpty() ? u" L'elenco degli intermediari resta vuoto finché l'archivio "
                                                           "degli intermediari non sarà di nuovo leggibile."_s
                                                         : consequence));
     // Told once.
-    m_intermediariesFailure.clear();
+    m_intermediariesFailure.reset();
 }
 
 void Comunicazione::showYear(const QString& year)
@@ -364,8 +368,10 @@ void Comunicazione::showYear(const QString& year)
 bool Comunicazione::showStoredMarks()
 {
     const auto stored = dbComun->places();
-    if (!stored)
+    if (!stored) {
+        DisplayDatabaseErrorComun(stored.failure());
         return false;
+    }
     // By place id, the first row of a place counting, so that thousands of places are matched in
     // one pass rather than each searched for.
     std::unordered_map<qint64, bool> included;
@@ -420,20 +426,20 @@ bool Comunicazione::storeHeader()
     platform::Database& registry = *App::instance().dbContrib;
     const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode);
     std::optional<files::FileFault> unread;
-    if (taxpayer.failed)
-        unread = files::openFault(registry, files::FileRole::TaxpayerRegistry);
-    else if (!taxpayer.found)
+    if (!taxpayer)
+        unread = files::failureFault(taxpayer.failure(), files::FileRole::TaxpayerRegistry);
+    else if (!*taxpayer)
         unread = communication::damageBehindMissingRow(registry, files::FileRole::TaxpayerRegistry);
     if (unread)
         return platform::Dialogs::confirmCaution(files::faultMessage(*unread) + u"\n\n"_s + unsaved);
     std::optional<communication::TaxpayerRef> ref;
-    if (taxpayer.found)
-        ref = communication::TaxpayerRef{taxpayer.found->code, taxpayer.found->id};
+    if (*taxpayer)
+        ref = communication::TaxpayerRef{(*taxpayer)->code, (*taxpayer)->id};
     if (!dbComun->writeHeader(generalData(), ref)) {
         DisplayDatabaseErrorComun();
         return platform::Dialogs::confirmCaution(unsaved);
     }
-    if (!taxpayer.found)
+    if (!*taxpayer)
         platform::Dialogs::message(u"Il contribuente "_s + texts::quoted(m_taxpayerCode)
                                    + u" non è più nell'archivio dei Contribuenti: i dati generali della comunicazione "
                                      "sono stati salvati, ma la comunicazione non potrà essere esportata finché il "
@@ -449,8 +455,13 @@ void Comunicazione::Event_Close()
 
 void Comunicazione::DisplayDatabaseErrorComun()
 {
-    platform::Dialogs::message(u"Database Error: "_s + QString::number(dbComun->errorCode()) + u"\n\n"_s
-                               + dbComun->errorMessage() + u"\n\n"_s + QDir::toNativeSeparators(m_archiveFile));
+    DisplayDatabaseErrorComun({m_archiveFile, dbComun->errorCode(), 0, dbComun->errorMessage()});
+}
+
+void Comunicazione::DisplayDatabaseErrorComun(const platform::DatabaseFailure& failure)
+{
+    platform::Dialogs::message(u"Database Error: "_s + QString::number(failure.code) + u"\n\n"_s + failure.message
+                               + u"\n\n"_s + QDir::toNativeSeparators(m_archiveFile));
 }
 
 communication::GeneralData Comunicazione::generalData() const
@@ -493,32 +504,30 @@ std::vector<communication::IncludedPlace> Comunicazione::listedPlaces() const
 void Comunicazione::pmContrib_Open()
 {
     platform::Database& registry = *App::instance().dbContrib;
-    const auto unread = [&] {
-        m_registryFailure = files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry);
-    };
+    const files::FileRole role = files::FileRole::TaxpayerRegistry;
     const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode);
-    if (taxpayer.failed)
-        unread();
-    else if (!taxpayer.found) {
-        const auto damage = communication::damageBehindMissingRow(registry, files::FileRole::TaxpayerRegistry);
-        if (damage)
-            m_registryFailure = files::faultMessage(*damage);
-    }
-    if (taxpayer.found) {
-        pmContrib->addRow(taxpayer.found->text);
-        pmContrib->setRowTag(pmContrib->count() - 1, taxpayer.found->id);
+    if (!taxpayer) {
+        m_registryFailure = files::failureFault(taxpayer.failure(), role);
+    } else if (!*taxpayer) {
+        if (auto damage = communication::damageBehindMissingRow(registry, role))
+            m_registryFailure = std::move(damage);
+    } else {
+        pmContrib->addRow((*taxpayer)->text);
+        pmContrib->setRowTag(pmContrib->count() - 1, (*taxpayer)->id);
     }
     pmContrib->setListIndex(pmContrib->count() - 1);
 
     lbLuoghi->deleteAllRows();
     if (pmContrib->listIndex() >= 0) {
         const auto places = communication::placesOf(registry, pmContrib->rowTag(pmContrib->listIndex()));
-        if (!places)
-            unread();
-        for (const communication::PlaceEntry& place : places.value_or(std::vector<communication::PlaceEntry>{})) {
-            lbLuoghi->addRow(place.text);
-            lbLuoghi->setCellTag(lbLuoghi->lastIndex(), 0, place.id);
-            lbLuoghi->setCellCheck(lbLuoghi->lastIndex(), 0, true);
+        if (!places) {
+            m_registryFailure = files::failureFault(places.failure(), role);
+        } else {
+            for (const communication::PlaceEntry& place : *places) {
+                lbLuoghi->addRow(place.text);
+                lbLuoghi->setCellTag(lbLuoghi->lastIndex(), 0, place.id);
+                lbLuoghi->setCellCheck(lbLuoghi->lastIndex(), 0, true);
+            }
         }
     }
     lbLuoghi->setListIndex(lbLuoghi->listCount() - 1);
@@ -537,10 +546,11 @@ void Comunicazione::pmIntermed_Open()
 {
     platform::Database& registry = *App::instance().dbInterm;
     const auto codes = communication::intermediaryCodes(registry);
-    if (!codes)
-        m_intermediariesFailure =
-            files::readFailureMessage(registry, files::FileRole::IntermediaryRegistry);
-    for (const QString& code : codes.value_or(QStringList()))
+    if (!codes) {
+        m_intermediariesFailure = files::failureFault(codes.failure(), files::FileRole::IntermediaryRegistry);
+        return;
+    }
+    for (const QString& code : *codes)
         pmIntermed->addRow(code);
 }
 
@@ -653,15 +663,13 @@ void Comunicazione::showPlace(int row)
     const qint64 place = lbLuoghi->cellTag(row, 0);
     // The grid shows the month's fresh days replaced by the place's stored ones when the archive
     // holds any: it is filled once, with whichever it ends up showing.
-    std::optional<std::vector<DayRow>> stored{std::in_place};
-    if (dbComun)
-        stored = dbComun->days(place);
+    const platform::Result<std::vector<DayRow>> stored = dbComun ? dbComun->days(place) : std::vector<DayRow>();
     if (stored && !stored->empty())
         showDays(*stored);
     else
         riempigiorni();
     if (!stored)
-        DisplayDatabaseErrorComun();
+        DisplayDatabaseErrorComun(stored.failure());
     m_gridRow = row;
     m_gridPlace = place;
     m_gridEdited = false;
@@ -671,12 +679,11 @@ void Comunicazione::showPlace(int row)
     // ventilation amounts stay in sight.
     platform::Database& registry = *App::instance().dbContrib;
     const auto ventilation = communication::placeHasVentilation(registry, place);
-    if (ventilation.failed)
+    if (!ventilation)
         platform::Dialogs::message(
-            files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry)
+            files::readFailureMessage(ventilation.failure(), files::FileRole::TaxpayerRegistry)
             + u" La colonna «Importo VV» resta in vista perché non si può sapere se il luogo sia in ventilazione."_s);
-    lbDettaglio->setColumnWidthPixels(kFirstAmount,
-                                      ventilation.failed || ventilation.found.value_or(false) ? kAmountWidth : 0);
+    lbDettaglio->setColumnWidthPixels(kFirstAmount, !ventilation || ventilation->value_or(false) ? kAmountWidth : 0);
 }
 
 bool Comunicazione::settleUnsavedDays()
@@ -706,8 +713,9 @@ bool Comunicazione::AggiornaLuoghi()
         return false;
     if (dbComun->rewritePlaces(listedPlaces(), *App::instance().dbContrib))
         return true;
-    if (!dbComun->registryFailure().isEmpty())
-        platform::Dialogs::message(dbComun->registryFailure() + u" I luoghi della comunicazione non sono stati salvati."_s);
+    if (const auto& registryFailure = dbComun->registryFailure())
+        platform::Dialogs::message(files::faultMessage(*registryFailure)
+                                   + u" I luoghi della comunicazione non sono stati salvati."_s);
     else
         DisplayDatabaseErrorComun();
     return false;
@@ -739,7 +747,7 @@ void Comunicazione::CaricaDettaglio(qint64 idLuogo)
         return;
     const auto stored = dbComun->days(idLuogo);
     if (!stored) {
-        DisplayDatabaseErrorComun();
+        DisplayDatabaseErrorComun(stored.failure());
         return;
     }
     if (idLuogo == m_gridPlace)

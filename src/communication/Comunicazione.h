@@ -69,8 +69,10 @@ public:
     void PushButton1_Action();
     void PushButton2_Action();
 
-    // The archive's database error box, naming the archive file.
+    // The archive's database error box, naming the archive file: for the archive's last failing
+    // call, or for a read of it that failed.
     void DisplayDatabaseErrorComun();
+    void DisplayDatabaseErrorComun(const platform::DatabaseFailure& failure);
 
     // The archive in use: none until the window's open event has opened or created it.
     std::unique_ptr<communication::Archive> dbComun;
@@ -120,7 +122,7 @@ private:
     // Shows `year` in the year popup, adding its row when the popup has none.
     void showYear(const QString& year);
     // Ticks each listed place as the archive stores it, by its first row; a place it does not
-    // hold yet stays ticked.
+    // hold yet stays ticked. False, the archive's error shown, when its places cannot be read.
     bool showStoredMarks();
     // Each of `ids` with the text the places list shows for it, empty for a place it does not list.
     std::vector<std::pair<qint64, QString>> namedPlaces(const std::vector<qint64>& ids) const;
@@ -140,13 +142,13 @@ private:
         QString commitmentDate;
     };
     std::optional<KeptIntermediary> m_keptIntermediary;
-    // Why the taxpayer registry could not be read when the taxpayer popup and the places list
-    // were filled; empty when it could. The editor then does not open.
-    QString m_registryFailure;
-    // Why the intermediary registry could not be read when the intermediary popup was filled (it
-    // tells a stored intermediary the registry no longer holds from one the editor could not look
-    // up); empty when it could, or once the user was told.
-    QString m_intermediariesFailure;
+    // Why the taxpayer registry could not be read, or was found damaged, when the taxpayer popup
+    // and the places list were filled; nothing when it was read. The editor then does not open.
+    std::optional<files::FileFault> m_registryFailure;
+    // Why the intermediary registry could not be read, or was found damaged, when the
+    // intermediary popup was filled (it tells a stored intermediary the registry no longer holds
+    // from one the editor could not look up); nothing when it was read, or once the user was told.
+    std::optional<files::FileFault> m_intermediariesFailure;
     // A stored kind that the kind popup has no row for: written back as loaded unless the user
     // chooses a row.
     std::optional<int> m_keptKind;

@@ -55,7 +55,7 @@ void CreaComunicazione::pmContrib1_Open()
     // A registry that cannot be read is not one without taxpayers.
     if (!taxpayers) {
         platform::Dialogs::message(
-            files::readFailureMessage(registry, files::FileRole::TaxpayerRegistry));
+            files::readFailureMessage(taxpayers.failure(), files::FileRole::TaxpayerRegistry));
         Close();
         return;
     }

@@ -67,10 +67,9 @@ ChosenFileVerdict refusedArchive(const QString& message, bool databaseError)
     return {ChosenFile::NotAnArchive, message + (databaseError ? u"\n\n"_s : u" "_s) + kNotUsedSentence, QString()};
 }
 
-ChosenFileVerdict unreadArchive(const Archive& archive)
+ChosenFileVerdict unreadArchive(const Archive& archive, const platform::DatabaseFailure& failure)
 {
-    return refusedArchive(platform::databaseErrorText(archive.errorCode(), archive.errorMessage(), archive.path()),
-                          true);
+    return refusedArchive(platform::databaseErrorText(failure.code, failure.message, archive.path()), true);
 }
 
 // An archive without its header row does not say whose it is; its places do. It is this
@@ -83,7 +82,7 @@ ChosenFileVerdict judgeArchiveWithoutHeader(Archive& archive, const QString& fil
     archive.close();
     // Its tables were checked already: a failed read is no sign of another kind of file.
     if (!named)
-        return unreadArchive(archive);
+        return unreadArchive(archive, named.failure());
     // A registry that cannot be read, or that is damaged, does not say whose the places are.
     const auto unreadRegistry = [&](const files::FileFault& fault) {
         return ChosenFileVerdict{ChosenFile::RegistryUnread,
@@ -96,12 +95,12 @@ ChosenFileVerdict judgeArchiveWithoutHeader(Archive& archive, const QString& fil
     };
     QSet<QString> own;
     const auto taxpayer = findTaxpayer(registry, code);
-    if (taxpayer.failed)
-        return unreadRegistry(files::openFault(registry, files::FileRole::TaxpayerRegistry));
-    if (taxpayer.found) {
-        const auto places = placesOf(registry, taxpayer.found->id);
+    if (!taxpayer)
+        return unreadRegistry(files::failureFault(taxpayer.failure(), files::FileRole::TaxpayerRegistry));
+    if (*taxpayer) {
+        const auto places = placesOf(registry, (*taxpayer)->id);
         if (!places)
-            return unreadRegistry(files::openFault(registry, files::FileRole::TaxpayerRegistry));
+            return unreadRegistry(files::failureFault(places.failure(), files::FileRole::TaxpayerRegistry));
         for (const PlaceEntry& place : *places)
             own.insert(QString::number(place.id));
     }
@@ -154,20 +153,21 @@ ChosenFileVerdict judgeChosenFile(const QString& path, const QString& code, int 
     // for what is wrong with it.
     if (fault)
         return refusedArchive(files::faultMessage(*fault), fault->kind == files::FileFault::Kind::CannotOpen);
-    std::optional<StoredHeader> header;
-    if (!archive.readHeader(header))
-        return unreadArchive(archive);
-    if (!header)
+    const platform::Result<std::optional<StoredHeader>> read = archive.readHeader();
+    if (!read)
+        return unreadArchive(archive, read.failure());
+    if (!*read)
         return judgeArchiveWithoutHeader(archive, file, code, month, year, registry);
     archive.close();
 
-    const int storedYear = yearNumber(header->data.year);
-    if (header->taxpayerCode == code && header->data.month == month && storedYear == year)
+    const StoredHeader& header = **read;
+    const int storedYear = yearNumber(header.data.year);
+    if (header.taxpayerCode == code && header.data.month == month && storedYear == year)
         return {ChosenFile::SameCommunication, QString(), QString()};
     return refused(ChosenFile::OtherCommunication,
                    u"Il file "_s + file + u" è già l'archivio della comunicazione di "_s
-                       + texts::quoted(header->taxpayerCode) + u" per "_s + monthNames().value(header->data.month)
-                       + u' ' + texts::shortened(header->data.year));
+                       + texts::quoted(header.taxpayerCode) + u" per "_s + monthNames().value(header.data.month)
+                       + u' ' + texts::shortened(header.data.year));
 }
 
 } // namespace communication

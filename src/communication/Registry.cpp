@@ -24,33 +24,33 @@ TaxpayerEntry entryOf(const platform::RecordSet& row)
 
 } // namespace
 
-platform::Lookup<TaxpayerEntry> findTaxpayer(platform::Database& registry, const QString& code)
+platform::Result<std::optional<TaxpayerEntry>> findTaxpayer(platform::Database& registry, const QString& code)
 {
     auto rs = registry.select(u"SELECT *,ROWID FROM Contribuenti WHERE CodFisc=?"_s, {code});
     if (!rs)
-        return platform::Lookup<TaxpayerEntry>::failure();
+        return registry.failure();
     if (rs->eof())
-        return platform::Lookup<TaxpayerEntry>::none();
-    return platform::Lookup<TaxpayerEntry>::of(entryOf(*rs));
+        return std::optional<TaxpayerEntry>();
+    return std::optional(entryOf(*rs));
 }
 
-std::optional<std::vector<TaxpayerEntry>> allTaxpayers(platform::Database& registry)
+platform::Result<std::vector<TaxpayerEntry>> allTaxpayers(platform::Database& registry)
 {
     auto rs = registry.select(u"SELECT *,ROWID FROM Contribuenti ORDER BY CodFisc"_s);
     if (!rs)
-        return std::nullopt;
+        return registry.failure();
     std::vector<TaxpayerEntry> entries;
     for (; !rs->eof(); rs->moveNext())
         entries.push_back(entryOf(*rs));
     return entries;
 }
 
-std::optional<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qint64 taxpayerId)
+platform::Result<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qint64 taxpayerId)
 {
     // IDContrib holds the taxpayer's row id as decimal text.
     auto rs = registry.select(u"SELECT *,ROWID FROM Luoghi WHERE IDContrib=?"_s, {QString::number(taxpayerId)});
     if (!rs)
-        return std::nullopt;
+        return registry.failure();
     std::vector<PlaceEntry> places;
     for (; !rs->eof(); rs->moveNext()) {
         PlaceEntry place;
@@ -64,21 +64,24 @@ std::optional<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qi
     return places;
 }
 
-platform::Lookup<bool> placeHasVentilation(platform::Database& registry, qint64 placeId)
+platform::Result<std::optional<bool>> placeHasVentilation(platform::Database& registry, qint64 placeId)
 {
     auto row = registry.read(u"SELECT Ventilaz FROM Luoghi WHERE ROWID=?"_s, {placeId});
     if (!row)
-        return platform::Lookup<bool>::failure();
-    if (!row->next())
-        return row->failed() ? platform::Lookup<bool>::failure() : platform::Lookup<bool>::none();
-    return platform::Lookup<bool>::of(row->text(0) == kTrue);
+        return registry.failure();
+    if (!row->next()) {
+        if (row->failed())
+            return registry.failure();
+        return std::optional<bool>();
+    }
+    return std::optional(row->text(0) == kTrue);
 }
 
-std::optional<QStringList> intermediaryCodes(platform::Database& intermediaries)
+platform::Result<QStringList> intermediaryCodes(platform::Database& intermediaries)
 {
     auto rs = intermediaries.select(u"SELECT * FROM Intermediari ORDER BY CodFisc"_s);
     if (!rs)
-        return std::nullopt;
+        return intermediaries.failure();
     QStringList codes;
     for (; !rs->eof(); rs->moveNext())
         codes << rs->fieldText(u"CodFisc"_s);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/FileFault.h"
-#include "platform/Lookup.h"
+#include "platform/Result.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,8 +13,8 @@ namespace platform {
 class Database;
 }
 
-// What the communication windows read of the two registries. Reads only. A read that fails is
-// told apart from one that finds nothing: the connection then holds the error.
+// What the communication windows read of the two registries. Reads only. A read that fails gives
+// its failure, which is never a row or a list that is not there.
 namespace communication {
 
 // A taxpayer as the communication windows list it.
@@ -31,22 +31,22 @@ struct PlaceEntry {
 };
 
 // The taxpayer with this code; nothing when the registry holds none.
-platform::Lookup<TaxpayerEntry> findTaxpayer(platform::Database& registry, const QString& code);
-// Every taxpayer in code order; nothing when the registry cannot be read.
-std::optional<std::vector<TaxpayerEntry>> allTaxpayers(platform::Database& registry);
-// The places of a taxpayer, in the order the registry gives them; nothing when it cannot be read.
-std::optional<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qint64 taxpayerId);
+platform::Result<std::optional<TaxpayerEntry>> findTaxpayer(platform::Database& registry, const QString& code);
+// Every taxpayer in code order.
+platform::Result<std::vector<TaxpayerEntry>> allTaxpayers(platform::Database& registry);
+// The places of a taxpayer, in the order the registry gives them.
+platform::Result<std::vector<PlaceEntry>> placesOf(platform::Database& registry, qint64 taxpayerId);
 // Whether the place is under ventilation; nothing when the registry no longer holds it.
-platform::Lookup<bool> placeHasVentilation(platform::Database& registry, qint64 placeId);
-// The codes of every intermediary in code order; nothing when the registry cannot be read.
-std::optional<QStringList> intermediaryCodes(platform::Database& intermediaries);
+platform::Result<std::optional<bool>> placeHasVentilation(platform::Database& registry, qint64 placeId);
+// The codes of every intermediary in code order.
+platform::Result<QStringList> intermediaryCodes(platform::Database& intermediaries);
 
 // Asked before a taxpayer, a place or an intermediary that a read of the registry open on
 // `registry` (the file of `role`) did not find is told missing. In a damaged file a row, or its
 // index entry, may sit under the wrong key: a read by that key then finds nothing, and SQLite
 // reports no error. Its integrity check reads the whole file, every index against its table, so
 // it is run on this path only. The damage it finds (a Damaged fault), or its own failure (as
-// files::openFault tells it); nothing when the file is whole, and the row really is missing.
+// files::failureFault tells it); nothing when the file is whole, and the row really is missing.
 std::optional<files::FileFault> damageBehindMissingRow(platform::Database& registry, files::FileRole role);
 
 } // namespace communication

@@ -194,14 +194,17 @@ private:
     }
     // A read of a registry that failed: never taken for a taxpayer, an intermediary or a place
     // that is not there.
-    bool refusedRegistry(Database& registry, files::FileRole role)
+    bool refusedRegistry(const platform::DatabaseFailure& failure, files::FileRole role)
     {
-        return refused(files::readFailureMessage(registry, role));
+        return refused(files::readFailureMessage(failure, role));
     }
-    bool refusedTaxpayerRegistry() { return refusedRegistry(m_dbContrib, files::FileRole::TaxpayerRegistry); }
-    bool refusedIntermediaryRegistry()
+    bool refusedTaxpayerRegistry(const platform::DatabaseFailure& failure)
     {
-        return refusedRegistry(m_dbInterm, files::FileRole::IntermediaryRegistry);
+        return refusedRegistry(failure, files::FileRole::TaxpayerRegistry);
+    }
+    bool refusedIntermediaryRegistry(const platform::DatabaseFailure& failure)
+    {
+        return refusedRegistry(failure, files::FileRole::IntermediaryRegistry);
     }
     // A taxpayer, a place or an intermediary that a read of a registry did not find: told missing
     // (`missing`) only when the registry is whole. In a damaged one it may be there under the wrong
@@ -229,7 +232,7 @@ private:
     // keeps them, and the user is not sent to it.
     bool refusedRepeat(qint64 idLuogo)
     {
-        const std::optional<communication::PlaceCopies> copies = communication::readPlaceCopies(m_archive);
+        const platform::Result<communication::PlaceCopies> copies = communication::readPlaceCopies(m_archive);
         if (!copies)
             return refused(messages::archiveUnreadable(m_archivePath, messages::ArchiveSection::Places));
         if (copies->fault)
@@ -251,8 +254,8 @@ private:
     void report(const QString& status, int value);
 
     // Whether a writer wrote what it had to: else the export is refused, naming what is wrong.
-    bool writtenGeneral(Esito esito, const RecordStream& out);
-    bool writtenPlace(Esito esito, const RecordStream& out, size_t number,
+    bool writtenGeneral(const platform::Result<Esito>& written, const RecordStream& out);
+    bool writtenPlace(const platform::Result<Esito>& written, const RecordStream& out, size_t number,
                       std::span<const DayRow> days);
     // Refuses the export for the first day row of the place that fails its check.
     bool refusedDay(const IncludedPlace& place, std::span<const DayRow> days);
@@ -352,7 +355,7 @@ bool Export::readArchive()
     m_taxpayer = m_dbContrib.select(u"SELECT * FROM Contribuenti WHERE CodFisc=?"_s,
                                     {*m_result.contrib});
     if (!m_taxpayer)
-        return refusedTaxpayerRegistry();
+        return refusedTaxpayerRegistry(m_dbContrib.failure());
     if (m_taxpayer->eof())
         return refusedMissingTaxpayer();
     // The editor stores no taxpayer id when it closes the communication while its taxpayer is
@@ -423,15 +426,12 @@ bool Export::write(QIODevice& device)
                 || !daysInMonth(place))
                 return false;
             const std::span<const DayRow> days = m_days.of(place.idLuogo);
-            Esito esito;
-            if (place.Ventilaz == kFalse) {
-                report(messages::writingRecord('2'), m_value);
-                esito = Module2::scriviRecord2(days, place.idLuogo, m_idContrib, m_luoghi, out);
-            } else {
-                report(messages::writingRecord('3'), m_value);
-                esito = Module2::scriviRecord3(days, place.idLuogo, m_idContrib, m_luoghi, out);
-            }
-            if (!writtenPlace(esito, out, k, days))
+            const bool ventilation = place.Ventilaz != kFalse;
+            report(messages::writingRecord(ventilation ? '3' : '2'), m_value);
+            const platform::Result<Esito> written =
+                ventilation ? Module2::scriviRecord3(days, place.idLuogo, m_idContrib, m_luoghi, out)
+                            : Module2::scriviRecord2(days, place.idLuogo, m_idContrib, m_luoghi, out);
+            if (!writtenPlace(written, out, k, days))
                 return false;
             report(m_status, 20 + static_cast<int>(k + 1) * 80 / share);
         }
@@ -458,9 +458,11 @@ void Export::report(const QString& status, int value)
         m_progress(m_status, m_value);
 }
 
-bool Export::writtenGeneral(Esito esito, const RecordStream& out)
+bool Export::writtenGeneral(const platform::Result<Esito>& written, const RecordStream& out)
 {
-    switch (esito) {
+    if (!written)
+        return refusedIntermediaryRegistry(written.failure());
+    switch (*written) {
     case Esito::Scritto:
         break;
     case Esito::MancaIntestazione:
@@ -470,10 +472,7 @@ bool Export::writtenGeneral(Esito esito, const RecordStream& out)
     case Esito::MancaIntermediario:
         return refusedMissing(m_dbInterm, files::FileRole::IntermediaryRegistry,
                               messages::intermediaryMissing(m_archivePath, m_header->fieldText(u"Intermed"_s)));
-    case Esito::IntermediariIlleggibili:
-        return refusedIntermediaryRegistry();
     case Esito::MancaLuogo:
-    case Esito::LuoghiIlleggibili:
     case Esito::DataNonValida:
     case Esito::ImportoNonValido:
         break;  // not reported by records 0 and 9
@@ -487,24 +486,23 @@ bool Export::writtenGeneral(Esito esito, const RecordStream& out)
     return true;
 }
 
-bool Export::writtenPlace(Esito esito, const RecordStream& out, size_t number,
+bool Export::writtenPlace(const platform::Result<Esito>& written, const RecordStream& out, size_t number,
                           std::span<const DayRow> days)
 {
-    switch (esito) {
+    if (!written)
+        return refusedTaxpayerRegistry(written.failure());
+    switch (*written) {
     case Esito::Scritto:
         break;
     case Esito::MancaLuogo:
         return refusedMissing(m_dbContrib, files::FileRole::TaxpayerRegistry,
                               messages::placeMissing(m_archivePath, static_cast<int>(number) + 1, *m_result.contrib));
-    case Esito::LuoghiIlleggibili:
-        return refusedTaxpayerRegistry();
     case Esito::DataNonValida:
     case Esito::ImportoNonValido:
         return refusedDay(m_places[number], days);
     case Esito::MancaIntestazione:
     case Esito::MancaContribuente:
     case Esito::MancaIntermediario:
-    case Esito::IntermediariIlleggibili:
         break;  // not reported by records 1, 2 and 3
     }
     if (out.hasBadCharacter())
@@ -555,10 +553,11 @@ bool Export::daysInMonth(const IncludedPlace& place)
 bool Export::placeName(qint64 idLuogo, QString& name)
 {
     name.clear();
-    if (const PlaceRow* luogo = m_luoghi.find(idLuogo, m_idContrib))
-        name = messages::placeName(luogo->Comune, luogo->Indirizzo);
-    if (m_luoghi.failed())
-        return refusedTaxpayerRegistry();
+    const platform::Result<const PlaceRow*> luogo = m_luoghi.find(idLuogo, m_idContrib);
+    if (!luogo)
+        return refusedTaxpayerRegistry(luogo.failure());
+    if (*luogo)
+        name = messages::placeName((*luogo)->Comune, (*luogo)->Indirizzo);
     return true;
 }
 
@@ -586,7 +585,7 @@ bool Export::badCharacterInGeneralData(const RecordStream& out)
     const QString intermed = m_header->fieldText(u"Intermed"_s);
     const auto intermediario = m_dbInterm.select(u"SELECT * FROM Intermediari WHERE CodFisc=?"_s, {intermed});
     if (!intermediario)
-        return refusedIntermediaryRegistry();
+        return refusedIntermediaryRegistry(m_dbInterm.failure());
     if (!intermediario->eof()) {
         const std::vector<Field> fields =
             fieldsOf(*intermediario, messages::intermediaryCaptions());
@@ -611,8 +610,12 @@ bool Export::badCharacterInPlace(const RecordStream& out, size_t number)
     if (!placeName(place.idLuogo, name))
         return false;
 
-    if (const PlaceRow* luogo = m_luoghi.find(place.idLuogo, m_idContrib)) {
-        const std::vector<Field> fields = fieldsOf(*luogo, messages::placeCaptions());
+    // The place's row, read just now for its name.
+    const platform::Result<const PlaceRow*> luogo = m_luoghi.find(place.idLuogo, m_idContrib);
+    if (!luogo)
+        return refusedTaxpayerRegistry(luogo.failure());
+    if (*luogo) {
+        const std::vector<Field> fields = fieldsOf(**luogo, messages::placeCaptions());
         if (const Field* field = findField(fields, out))
             return refuseField(*field, messages::ownerPlace(name),
                                messages::remedyTaxpayerRegistry());

@@ -88,11 +88,11 @@ QString PlaceRow::fieldText(QStringView column) const
 // The taxpayer id is matched as the decimal text that Luoghi.IDContrib holds, the place id as
 // the integer ROWID.
 PlaceLookup::PlaceLookup(Database& dbContrib)
-    : m_query(dbContrib, u"SELECT * FROM Luoghi WHERE IDContrib=? AND ROWID=?"_s)
+    : m_db(dbContrib), m_query(dbContrib, u"SELECT * FROM Luoghi WHERE IDContrib=? AND ROWID=?"_s)
 {
 }
 
-const PlaceRow* PlaceLookup::find(qint64 idLuogo, qint64 idContrib)
+platform::Result<const PlaceRow*> PlaceLookup::find(qint64 idLuogo, qint64 idContrib)
 {
     if (m_place && idLuogo == m_idLuogo && idContrib == m_idContrib)
         return &*m_place;
@@ -100,12 +100,12 @@ const PlaceRow* PlaceLookup::find(qint64 idLuogo, qint64 idContrib)
     m_idLuogo = idLuogo;
     m_idContrib = idContrib;
     auto rows = m_query.read({QString::number(idContrib), idLuogo});
-    m_failed = !rows;
-    if (m_failed)
-        return nullptr;
+    if (!rows)
+        return m_db.failure();
     if (!rows->next()) {
-        m_failed = rows->failed();
-        return nullptr;
+        if (rows->failed())
+            return m_db.failure();
+        return static_cast<const PlaceRow*>(nullptr);
     }
     if (m_columns.empty())
         for (const PlaceColumn& column : placeColumns())
@@ -167,12 +167,6 @@ const QString kInvioDiretto = u"Invio telematico diretto"_s;
 
 constexpr int kVociPerRecord = 75;
 
-// Why a place's look-up gave no row: the place is not there, or the registry cannot be read.
-Esito mancaLuogo(const PlaceLookup& luoghi)
-{
-    return luoghi.failed() ? Esito::LuoghiIlleggibili : Esito::MancaLuogo;
-}
-
 // "A" and the line end, the only control characters of a record.
 void scriviChiusura(RecordStream& out)
 {
@@ -191,9 +185,9 @@ void scriviDatiCamerali(const PlaceRow& luogo, RecordStream& out)
     out.write(fitAN(luogo.NumProvCCIAA, 30));
 }
 
-Esito scriviRecordGenerale(QChar tipo, const RecordSet& record0, const RecordSet& contribuente,
-                           int luoghiInclusi, int luoghiEccezione, Database& dbInterm,
-                           RecordStream& out)
+platform::Result<Esito> scriviRecordGenerale(QChar tipo, const RecordSet& record0, const RecordSet& contribuente,
+                                             int luoghiInclusi, int luoghiEccezione, Database& dbInterm,
+                                             RecordStream& out)
 {
     if (record0.eof())
         return Esito::MancaIntestazione;
@@ -207,9 +201,12 @@ Esito scriviRecordGenerale(QChar tipo, const RecordSet& record0, const RecordSet
         auto intermediario =
             dbInterm.read(u"SELECT * FROM Intermediari WHERE CodFisc=?"_s, {intermed});
         if (!intermediario)
-            return Esito::IntermediariIlleggibili;
-        if (!intermediario->next())
-            return intermediario->failed() ? Esito::IntermediariIlleggibili : Esito::MancaIntermediario;
+            return dbInterm.failure();
+        if (!intermediario->next()) {
+            if (intermediario->failed())
+                return dbInterm.failure();
+            return Esito::MancaIntermediario;
+        }
         const auto text = [&](QStringView column) {
             const int i = intermediario->column(column);
             return i < 0 ? QString() : intermediario->text(i);
@@ -271,10 +268,10 @@ public:
     {
     }
 
-    Esito scrivi(std::span<const DayRow> giorni)
+    platform::Result<Esito> scrivi(std::span<const DayRow> giorni)
     {
         if (!scriviRectesta())
-            return mancaLuogo(m_luoghi);
+            return mancaLuogo();
         const bool ventilazione = m_tipo == QLatin1Char('3');
         int conta = 0;
         for (const DayRow& giorno : giorni) {
@@ -289,7 +286,7 @@ public:
 
             if (giorno.Assenza) {
                 if (!scriviVoce(conta, data, "AS"_L1, {}))  // no amount: 13 spaces
-                    return mancaLuogo(m_luoghi);
+                    return mancaLuogo();
             }
             for (const telematic::AmountColumn& colonna : telematic::writtenAmountColumns(ventilazione)) {
                 const QByteArray& importo = giorno.*colonna.amount;
@@ -301,7 +298,7 @@ public:
                 // A checked amount is digits and perhaps a minus: its UTF-8 bytes are its
                 // ISO-8859-1 ones.
                 if (!scriviVoce(conta, data, codice, QLatin1StringView(importo)))
-                    return mancaLuogo(m_luoghi);
+                    return mancaLuogo();
             }
         }
         for (; conta < kVociPerRecord; ++conta)
@@ -311,15 +308,29 @@ public:
     }
 
 private:
-    // The head of a record: type and the place's chamber of commerce data.
+    // The head of a record: type and the place's chamber of commerce data. False when the place's
+    // look-up gives no row; a look-up that failed is kept for `mancaLuogo`.
     bool scriviRectesta()
     {
-        const PlaceRow* luogo = m_luoghi.find(idLuogo2, id2);
-        if (!luogo)
+        const platform::Result<const PlaceRow*> luogo = m_luoghi.find(idLuogo2, id2);
+        if (!luogo) {
+            m_illeggibili = luogo.failure();
+            return false;
+        }
+        if (!*luogo)
             return false;
         m_out.write(fitNUposiz(QStringView(&m_tipo, 1), 1));
-        scriviDatiCamerali(*luogo, m_out);
+        scriviDatiCamerali(**luogo, m_out);
         return true;
+    }
+
+    // Why a head could not be written: the registry's places could not be read, or the place is
+    // not there.
+    platform::Result<Esito> mancaLuogo() const
+    {
+        if (m_illeggibili)
+            return *m_illeggibili;
+        return Esito::MancaLuogo;
     }
 
     void scriviReccoda()
@@ -395,29 +406,34 @@ private:
     const qint64 id2;
     PlaceLookup& m_luoghi;
     RecordStream& m_out;
+    // The failure of the place's look-up for a head, when it failed.
+    std::optional<platform::DatabaseFailure> m_illeggibili;
 };
 
 } // namespace
 
-Esito scriviRecord0(const RecordSet& record0, const RecordSet& contribuente, int luoghiInclusi,
-                    int luoghiEccezione, Database& dbInterm, RecordStream& out)
+platform::Result<Esito> scriviRecord0(const RecordSet& record0, const RecordSet& contribuente, int luoghiInclusi,
+                                      int luoghiEccezione, Database& dbInterm, RecordStream& out)
 {
     return scriviRecordGenerale(QLatin1Char('0'), record0, contribuente, luoghiInclusi,
                                 luoghiEccezione, dbInterm, out);
 }
 
-Esito scriviRecord9(const RecordSet& record0, const RecordSet& contribuente, int luoghiInclusi,
-                    int luoghiEccezione, Database& dbInterm, RecordStream& out)
+platform::Result<Esito> scriviRecord9(const RecordSet& record0, const RecordSet& contribuente, int luoghiInclusi,
+                                      int luoghiEccezione, Database& dbInterm, RecordStream& out)
 {
     return scriviRecordGenerale(QLatin1Char('9'), record0, contribuente, luoghiInclusi,
                                 luoghiEccezione, dbInterm, out);
 }
 
-Esito scriviRecord1(qint64 idLuogo, qint64 idContrib, PlaceLookup& luoghi, RecordStream& out)
+platform::Result<Esito> scriviRecord1(qint64 idLuogo, qint64 idContrib, PlaceLookup& luoghi, RecordStream& out)
 {
-    const PlaceRow* luogo = luoghi.find(idLuogo, idContrib);
+    const platform::Result<const PlaceRow*> found = luoghi.find(idLuogo, idContrib);
+    if (!found)
+        return found.failure();
+    const PlaceRow* luogo = *found;
     if (!luogo)
-        return mancaLuogo(luoghi);
+        return Esito::MancaLuogo;
 
     // The exception and ventilation digits test for "False": any other text is a mark.
     const auto cifraMarca = [](const QString& marca) { return marca == kFalse ? u"0" : u"1"; };
@@ -433,14 +449,14 @@ Esito scriviRecord1(qint64 idLuogo, qint64 idContrib, PlaceLookup& luoghi, Recor
     return Esito::Scritto;
 }
 
-Esito scriviRecord2(std::span<const DayRow> giorni, qint64 idLuogo, qint64 idContrib,
-                    PlaceLookup& luoghi, RecordStream& out)
+platform::Result<Esito> scriviRecord2(std::span<const DayRow> giorni, qint64 idLuogo, qint64 idContrib,
+                                      PlaceLookup& luoghi, RecordStream& out)
 {
     return ScrittoreGiorni(QLatin1Char('2'), idLuogo, idContrib, luoghi, out).scrivi(giorni);
 }
 
-Esito scriviRecord3(std::span<const DayRow> giorni, qint64 idLuogo, qint64 idContrib,
-                    PlaceLookup& luoghi, RecordStream& out)
+platform::Result<Esito> scriviRecord3(std::span<const DayRow> giorni, qint64 idLuogo, qint64 idContrib,
+                                      PlaceLookup& luoghi, RecordStream& out)
 {
     return ScrittoreGiorni(QLatin1Char('3'), idLuogo, idContrib, luoghi, out).scrivi(giorni);
 }

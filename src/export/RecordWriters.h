@@ -93,20 +93,18 @@ class PlaceLookup {
 public:
     explicit PlaceLookup(platform::Database& dbContrib);
 
-    // The place's row, or nullptr when the id no longer names a place of that taxpayer or the
-    // registry cannot be read (`failed` tells). Valid until the next call.
-    const PlaceRow* find(qint64 idLuogo, qint64 idContrib);
-    // Whether the last `find` failed to read the registry (the connection holds the error).
-    bool failed() const { return m_failed; }
+    // The place's row, valid until the next call; nullptr when the id no longer names a place of
+    // that taxpayer. A failure when the registry cannot be read.
+    platform::Result<const PlaceRow*> find(qint64 idLuogo, qint64 idContrib);
 
 private:
+    platform::Database& m_db;
     platform::PreparedQuery m_query;
     // The position of each of PlaceRow's columns in the query's rows, found at its first row.
     std::vector<int> m_columns;
     qint64 m_idLuogo = 0;
     qint64 m_idContrib = 0;
     std::optional<PlaceRow> m_place;
-    bool m_failed = false;
 };
 
 } // namespace telematic
@@ -116,7 +114,9 @@ private:
 // Each writer formats and writes its fields one by one, in position order, to the stream.
 //
 // A writer that cannot write a record the agency would accept reports why instead of writing a
-// blank one, so that the export can refuse the file with a clear message.
+// blank one, so that the export can refuse the file with a clear message. A read of a registry
+// that fails is the writer's failure (records 0 and 9 read the intermediary registry, records 1, 2
+// and 3 the taxpayer registry's places), never a row that is not there.
 namespace Module2 {
 
 enum class Esito {
@@ -124,10 +124,8 @@ enum class Esito {
     MancaIntestazione,   // records 0 and 9: the archive has no header row
     MancaContribuente,   // records 0 and 9: the taxpayer is no longer in the registry
     MancaIntermediario,  // records 0 and 9: the intermediary of the archive is not in the registry
-    IntermediariIlleggibili,  // records 0 and 9: the intermediary registry cannot be read
     MancaLuogo,          // records 1, 2 and 3: the place id no longer names a place of that
                          // taxpayer
-    LuoghiIlleggibili,   // records 1, 2 and 3: the taxpayer registry's places cannot be read
     DataNonValida,       // records 2 and 3: a day row whose Data holds no date the file can
                          // carry (none at all, or one whose year is not of four digits)
     ImportoNonValido,    // records 2 and 3: an amount to be written that is no whole number of
@@ -139,20 +137,20 @@ enum class Esito {
 // registry row; neither is moved. `luoghiInclusi` and `luoghiEccezione` count the places
 // included and those of them with the exception mark. When the archive names an intermediary,
 // it is looked up in `dbInterm`. Nothing is written unless the result is `Scritto`.
-[[nodiscard]] Esito scriviRecord0(const platform::RecordSet& record0,
-                                  const platform::RecordSet& contribuente, int luoghiInclusi,
-                                  int luoghiEccezione, platform::Database& dbInterm,
-                                  telematic::RecordStream& out);
-[[nodiscard]] Esito scriviRecord9(const platform::RecordSet& record0,
-                                  const platform::RecordSet& contribuente, int luoghiInclusi,
-                                  int luoghiEccezione, platform::Database& dbInterm,
-                                  telematic::RecordStream& out);
+platform::Result<Esito> scriviRecord0(const platform::RecordSet& record0,
+                                      const platform::RecordSet& contribuente, int luoghiInclusi,
+                                      int luoghiEccezione, platform::Database& dbInterm,
+                                      telematic::RecordStream& out);
+platform::Result<Esito> scriviRecord9(const platform::RecordSet& record0,
+                                      const platform::RecordSet& contribuente, int luoghiInclusi,
+                                      int luoghiEccezione, platform::Database& dbInterm,
+                                      telematic::RecordStream& out);
 
 // Record 1 of one included place, from the place's row in the taxpayer registry: `idLuogo` is
 // its ROWID in Luoghi, `idContrib` the ROWID of its taxpayer. Nothing is written unless the
 // result is `Scritto`.
-[[nodiscard]] Esito scriviRecord1(qint64 idLuogo, qint64 idContrib, telematic::PlaceLookup& luoghi,
-                                  telematic::RecordStream& out);
+platform::Result<Esito> scriviRecord1(qint64 idLuogo, qint64 idContrib, telematic::PlaceLookup& luoghi,
+                                      telematic::RecordStream& out);
 
 // All the records 2 (a place without ventilation) or 3 (with ventilation) of one place: the
 // day entries of `giorni` (the place's day rows, in the order in which they are written), 75
@@ -164,11 +162,11 @@ enum class Esito {
 // first head, nothing is written. A later failure (a day row that fails its check, a head whose
 // look-up fails) stops the writer with the records written so far: the file is then unusable
 // and the caller must discard it.
-[[nodiscard]] Esito scriviRecord2(std::span<const telematic::DayRow> giorni, qint64 idLuogo,
-                                  qint64 idContrib, telematic::PlaceLookup& luoghi,
-                                  telematic::RecordStream& out);
-[[nodiscard]] Esito scriviRecord3(std::span<const telematic::DayRow> giorni, qint64 idLuogo,
-                                  qint64 idContrib, telematic::PlaceLookup& luoghi,
-                                  telematic::RecordStream& out);
+platform::Result<Esito> scriviRecord2(std::span<const telematic::DayRow> giorni, qint64 idLuogo,
+                                      qint64 idContrib, telematic::PlaceLookup& luoghi,
+                                      telematic::RecordStream& out);
+platform::Result<Esito> scriviRecord3(std::span<const telematic::DayRow> giorni, qint64 idLuogo,
+                                      qint64 idContrib, telematic::PlaceLookup& luoghi,
+                                      telematic::RecordStream& out);
 
 } // namespace Module2

@@ -404,7 +404,8 @@ TEST_F(NewArchiveTest, IsNotMadeFromARegistryWhosePlacesCannotBeRead)
     testsupport::damageRootPage(contrib.databaseFile(), u"Luoghi"_s);
     Archive archive(archivePath());
     EXPECT_FALSE(make(archive));
-    EXPECT_EQ(archive.registryFailure(),
+    ASSERT_TRUE(archive.registryFailure());
+    EXPECT_EQ(files::faultMessage(*archive.registryFailure()),
               u"L'archivio dei contribuenti «"_s + QFileInfo(contrib.databaseFile()).fileName()
                   + u"» è danneggiato o non è quello scritto da Quorvel: SQLite non riesce a leggerlo («database disk "
                     "image is malformed»). Rimettere al suo posto, accanto al programma, una copia integra del file."_s);
@@ -415,7 +416,7 @@ TEST_F(NewArchiveTest, IsNotMadeFromARegistryWhosePlacesCannotBeRead)
     ASSERT_TRUE(testsupport::writeBytes(archivePath(), "testo"));
     EXPECT_FALSE(make(archive));
     EXPECT_EQ(archive.errorMessage(), u"The file already exists."_s);
-    EXPECT_TRUE(archive.registryFailure().isEmpty());
+    EXPECT_FALSE(archive.registryFailure());
     EXPECT_EQ(testsupport::bytesOf(archivePath()), QByteArray("testo"));
 }
 
@@ -450,13 +451,14 @@ TEST_F(ArchiveTest, AFileThatCannotBeMadeOrIsNoArchiveIsRefusedWithItsReason)
     // A database without the header table: it opens, but it is no archive.
     Archive registry(contrib.databaseFile());
     ASSERT_TRUE(registry.open());
-    std::optional<StoredHeader> header;
-    EXPECT_FALSE(registry.readHeader(header));
-    EXPECT_EQ(registry.errorMessage(), u"no such table: Record0"_s);
+    const auto noHeader = registry.readHeader();
+    ASSERT_FALSE(noHeader);
+    EXPECT_EQ(noHeader.failure().message, u"no such table: Record0"_s);
 
     // Without a header row the archive reads as such.
-    EXPECT_TRUE(archive.readHeader(header));
-    EXPECT_FALSE(header);
+    const auto header = archive.readHeader();
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(*header);
 }
 
 TEST_F(ArchiveTest, TheHeaderRowIsInsertedOnceAndThenRewrittenInPlace)
@@ -475,17 +477,17 @@ TEST_F(ArchiveTest, TheHeaderRowIsInsertedOnceAndThenRewrittenInPlace)
                         "Anno AS c6, Intermed AS c7, Impegno AS c8, DataImp AS c9 FROM Record0"_s),
               QStringList{u"RSSMRA80A01H501U|7|3||12345678901234567|2|2013|BNCGNN70B02F205X|2|01/04/2013"_s});
 
-    std::optional<StoredHeader> header;
-    ASSERT_TRUE(archive.readHeader(header));
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->taxpayerCode, u"RSSMRA80A01H501U"_s);
-    EXPECT_EQ(header->data.kind, 3);
-    EXPECT_EQ(header->data.replacedProtocol, u"12345678901234567"_s);
-    EXPECT_EQ(header->data.month, 2);
-    EXPECT_EQ(header->data.year, u"2013"_s);
-    EXPECT_EQ(header->data.intermediary, u"BNCGNN70B02F205X"_s);
-    EXPECT_EQ(header->data.commitment, 2);
-    EXPECT_EQ(header->data.commitmentDate, u"01/04/2013"_s);
+    const auto read = archive.readHeader();
+    ASSERT_TRUE(read && *read);
+    const StoredHeader& header = **read;
+    EXPECT_EQ(header.taxpayerCode, u"RSSMRA80A01H501U"_s);
+    EXPECT_EQ(header.data.kind, 3);
+    EXPECT_EQ(header.data.replacedProtocol, u"12345678901234567"_s);
+    EXPECT_EQ(header.data.month, 2);
+    EXPECT_EQ(header.data.year, u"2013"_s);
+    EXPECT_EQ(header.data.intermediary, u"BNCGNN70B02F205X"_s);
+    EXPECT_EQ(header.data.commitment, 2);
+    EXPECT_EQ(header.data.commitmentDate, u"01/04/2013"_s);
 }
 
 TEST_F(ArchiveTest, AHeaderRowTheFileRefusesLeavesTheStoredOneAsItWas)
@@ -647,6 +649,49 @@ TEST_F(ArchiveTest, AnUnreadableRegistryOrPlacesTableWritesNothingAndSaysWhy)
     EXPECT_EQ(rows(raw, u"SELECT idLuogo AS c0, Includi AS c1 FROM Luoghi"_s), QStringList{u"%1|False"_s.arg(a)});
 }
 
+// A place that a read by its id does not find may be there under the wrong id, in a registry
+// damaged so that no read fails: it is not stored without its marks. The registry's integrity
+// check tells the damage, and nothing is written, neither to the communication's archive nor as a
+// new one.
+TEST_F(ArchiveTest, APlaceADamagedRegistryDoesNotFindByItsIdIsToldAsDamageAndNothingIsWritten)
+{
+    const qint64 who = addTaxpayer(u"01234567890"_s, u"ALFA SPA"_s);
+    // One place on the first page of the registry's places and one on the last: their ids lie
+    // apart, and each is read by its own id.
+    const qint64 first = addPlace(who, u"ROMA"_s, u"RM"_s, u"VIA ROMA 1"_s, true, false);
+    testsupport::addWideRows(contrib, u"Luoghi"_s, u"Indirizzo"_s, 20);
+    const qint64 last = addPlace(who, u"MILANO"_s, u"MI"_s, u"CORSO COMO 2"_s, false, true);
+    const QString query =
+        u"SELECT idLuogo AS c0, Includi AS c1, Eccez AS c2, Ventilaz AS c3 FROM Luoghi ORDER BY rowid"_s;
+    ASSERT_TRUE(archive.rewritePlaces({{first, true}, {last, true}}, contrib)) << archive.errorMessage().toStdString();
+    const QStringList stored{u"%1|True|True|False"_s.arg(first), u"%1|True|False|True"_s.arg(last)};
+    ASSERT_EQ(rows(raw, query), stored);
+    const QByteArray bytes = testsupport::bytesOf(archive.path());
+
+    testsupport::swapChildPages(contrib.databaseFile(), u"Luoghi"_s);
+    const QString damage = u"L'archivio dei contribuenti «"_s + QFileInfo(contrib.databaseFile()).fileName()
+                           + u"» è danneggiato: il controllo di integrità di SQLite ha trovato «"_s;
+    const auto toldAsDamage = [&](const Archive& failed) {
+        ASSERT_TRUE(failed.registryFailure());
+        EXPECT_EQ(failed.registryFailure()->kind, files::FileFault::Kind::Damaged);
+        const QString told = files::faultMessage(*failed.registryFailure());
+        EXPECT_TRUE(told.startsWith(damage)) << told.toStdString();
+    };
+
+    EXPECT_FALSE(archive.rewritePlaces({{first, false}, {last, true}}, contrib));
+    toldAsDamage(archive);
+    EXPECT_EQ(rows(raw, query), stored);
+    EXPECT_EQ(testsupport::bytesOf(archive.path()), bytes);
+
+    const QString path = archivePath(u"nuova.arcqv"_s);
+    Archive made(path);
+    const GeneralData data{0, QString(), QString(), 3, u"2012"_s, u"Invio telematico diretto"_s, 0, QString()};
+    EXPECT_FALSE(made.create(kArchiveType, TaxpayerRef{u"01234567890"_s, who}, data, {{first, true}, {last, true}},
+                             contrib));
+    toldAsDamage(made);
+    EXPECT_EQ(QDir(folder.path()).entryList({u"*nuova*"_s}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST_F(ArchiveTest, EveryListedPlaceGetsItsOwnMarksWhereverItLiesInTheRegistry)
 {
     // Two taxpayers' places saved by turns, so that each one's ids lie apart; a list of over
@@ -799,11 +844,10 @@ TEST_F(ArchiveTest, OnlyRowsThatRepeatAnEarlierOneExactlyAreRemovedAndCopiesThat
         EXPECT_EQ(refused ? files::faultMessage(*refused) : QString(),
                   c.fault.isEmpty() ? QString() : u"Il file «prova.arcqv» "_s + c.fault);
 
-        std::vector<qint64> mended{-1};
-        std::optional<files::FileFault> fault;
-        ASSERT_TRUE(archive.removeRepeatedPlaces(mended, fault)) << archive.errorMessage().toStdString();
-        EXPECT_EQ(mended, c.mended);
-        EXPECT_EQ(fault ? files::faultMessage(*fault) : QString(),
+        const auto mend = archive.removeRepeatedPlaces();
+        ASSERT_TRUE(mend) << mend.failure().message.toStdString();
+        EXPECT_EQ(mend->mended, c.mended);
+        EXPECT_EQ(mend->fault ? files::faultMessage(*mend->fault) : QString(),
                   refused ? files::faultMessage(*refused) : QString());
         EXPECT_EQ(rows(raw, query), c.kept.value_or(before));
         if (!c.kept) {
@@ -817,11 +861,9 @@ TEST_F(ArchiveTest, RepeatsAreRemovedAllTogetherOrNotAtAll)
     exec(raw, u"INSERT INTO Luoghi VALUES (13, 'True', 'False', 'False'), (13, 'True', 'False', 'False'), "
               "(14, 'False', 'False', 'False'), (14, 'False', 'False', 'False')"_s);
     refuse(u"BEFORE DELETE ON Luoghi WHEN OLD.idLuogo = 14"_s);
-    std::vector<qint64> mended;
-    std::optional<files::FileFault> fault;
-    EXPECT_FALSE(archive.removeRepeatedPlaces(mended, fault));
-    EXPECT_EQ(archive.errorMessage(), u"disco pieno"_s);
-    EXPECT_FALSE(fault);
+    const auto mend = archive.removeRepeatedPlaces();
+    ASSERT_FALSE(mend);
+    EXPECT_EQ(mend.failure().message, u"disco pieno"_s);
     EXPECT_EQ(rows(raw, u"SELECT rowid AS c0, idLuogo AS c1 FROM Luoghi ORDER BY rowid"_s),
               (QStringList{u"1|13"_s, u"2|13"_s, u"3|14"_s, u"4|14"_s}));
 }

@@ -249,11 +249,12 @@ TEST_F(RegistryReads, TaxpayersAndPlacesReadAsTheWindowsShowThem)
     const qint64 milano = addPlace(person, u"MILANO"_s, u"MI"_s, u"CORSO COMO 2"_s, false, true);
 
     const auto rossi = communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s);
-    ASSERT_TRUE(rossi.found);
-    EXPECT_EQ(rossi.found->id, person);
-    EXPECT_EQ(rossi.found->text, u"RSSMRA80A01H501U - ROSSI MARIO"_s);
+    ASSERT_TRUE(rossi && *rossi);
+    EXPECT_EQ((*rossi)->id, person);
+    EXPECT_EQ((*rossi)->text, u"RSSMRA80A01H501U - ROSSI MARIO"_s);
     const auto nobody = communication::findTaxpayer(contrib, u"XXXXXX00X00X000X"_s);
-    EXPECT_FALSE(nobody.failed || nobody.found);
+    ASSERT_TRUE(nobody);
+    EXPECT_FALSE(*nobody);
 
     const auto all = communication::allTaxpayers(contrib);
     ASSERT_TRUE(all);
@@ -269,17 +270,20 @@ TEST_F(RegistryReads, TaxpayersAndPlacesReadAsTheWindowsShowThem)
     EXPECT_EQ(places->at(0).text, u"ROMA(RM) - VIA ROMA 1"_s);
     EXPECT_EQ(places->at(1).text, u"MILANO(MI) - CORSO COMO 2 (VENTILAZIONE)"_s);
     EXPECT_TRUE(communication::placesOf(contrib, company)->empty());
-    EXPECT_EQ(communication::placeHasVentilation(contrib, milano).found, true);
-    EXPECT_EQ(communication::placeHasVentilation(contrib, roma).found, false);
+    EXPECT_EQ(*communication::placeHasVentilation(contrib, milano), true);
+    EXPECT_EQ(*communication::placeHasVentilation(contrib, roma), false);
     const auto gone = communication::placeHasVentilation(contrib, 999);
-    EXPECT_FALSE(gone.failed || gone.found);
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(*gone);
 
     // An empty registry is read, and holds no intermediary; one without its table cannot be read.
-    EXPECT_EQ(communication::intermediaryCodes(interm), QStringList());
+    EXPECT_EQ(*communication::intermediaryCodes(interm), QStringList());
     exec(interm, u"INSERT INTO Intermediari VALUES ('ZZZZZZ00Z00Z000Z', '1'), ('AAAAAA00A00A000A', '2')"_s);
-    EXPECT_EQ(communication::intermediaryCodes(interm), (QStringList{u"AAAAAA00A00A000A"_s, u"ZZZZZZ00Z00Z000Z"_s}));
+    EXPECT_EQ(*communication::intermediaryCodes(interm), (QStringList{u"AAAAAA00A00A000A"_s, u"ZZZZZZ00Z00Z000Z"_s}));
     ASSERT_TRUE(interm.execute(u"DROP TABLE Intermediari"_s));
-    EXPECT_EQ(communication::intermediaryCodes(interm), std::nullopt);
+    const auto unread = communication::intermediaryCodes(interm);
+    ASSERT_FALSE(unread);
+    EXPECT_EQ(unread.failure().message, u"no such table: Intermediari"_s);
 }
 
 // Damage in a table or its index makes SQLite refuse to read it: each read says that it failed,
@@ -297,25 +301,30 @@ TEST_F(RegistryReads, AReadOfADamagedRegistryFailsAndIsToldAsDamage)
         "malformed»). Rimettere al suo posto, accanto al programma, una copia integra del file."_s;
     const QString taxpayers = u"L'archivio dei contribuenti «"_s + QFileInfo(contribFile).fileName() + u'»' + damage;
     const QString intermediaries = u"L'archivio degli intermediari «"_s + QFileInfo(intermFile).fileName() + u'»' + damage;
+    // The failure that a read gives, or nothing when it did not fail.
+    const auto failureOf = [](const auto& read) {
+        return read ? std::optional<platform::DatabaseFailure>() : std::optional(read.failure());
+    };
+    using Failures = std::vector<std::optional<platform::DatabaseFailure>>;
     const struct {
         const char* damaged;
         bool taxpayerRegistry;
-        // Each read that must fail on that damage.
-        std::function<bool()> failed;
+        // Each read that must fail on that damage, with what it gave.
+        std::function<Failures()> reads;
     } cases[] = {
         {"Contribuenti", true,
          [&] {
-             return communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s).failed
-                 && !communication::allTaxpayers(contrib);
+             return Failures{failureOf(communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s)),
+                             failureOf(communication::allTaxpayers(contrib))};
          }},
         {"sqlite_autoindex_Contribuenti_1", true,
-         [&] { return communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s).failed; }},
+         [&] { return Failures{failureOf(communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s))}; }},
         {"Luoghi", true,
          [&] {
-             return !communication::placesOf(contrib, person)
-                 && communication::placeHasVentilation(contrib, roma).failed;
+             return Failures{failureOf(communication::placesOf(contrib, person)),
+                             failureOf(communication::placeHasVentilation(contrib, roma))};
          }},
-        {"Intermediari", false, [&] { return !communication::intermediaryCodes(interm); }},
+        {"Intermediari", false, [&] { return Failures{failureOf(communication::intermediaryCodes(interm))}; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damaged);
@@ -323,15 +332,18 @@ TEST_F(RegistryReads, AReadOfADamagedRegistryFailsAndIsToldAsDamage)
         const QString file = db.databaseFile();
         const QByteArray sound = testsupport::bytesOf(file);
         testsupport::damageRootPage(file, QString::fromLatin1(c.damaged));
-        EXPECT_TRUE(c.failed());
-        EXPECT_EQ(files::readFailureMessage(db, c.taxpayerRegistry
-                                                            ? files::FileRole::TaxpayerRegistry
-                                                            : files::FileRole::IntermediaryRegistry),
-                  c.taxpayerRegistry ? taxpayers : intermediaries);
+        // Each failure is told from what its read gave, whatever the connection read after it.
+        for (const std::optional<platform::DatabaseFailure>& failure : c.reads()) {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(files::readFailureMessage(*failure, c.taxpayerRegistry ? files::FileRole::TaxpayerRegistry
+                                                                             : files::FileRole::IntermediaryRegistry),
+                      c.taxpayerRegistry ? taxpayers : intermediaries);
+        }
         // The sound copy put back: the same connection reads it again.
         ASSERT_TRUE(testsupport::writeBytes(file, sound));
-        EXPECT_TRUE(communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s).found);
-        EXPECT_EQ(communication::intermediaryCodes(interm), QStringList{u"BNCGNN70B02F205X"_s});
+        const auto rossi = communication::findTaxpayer(contrib, u"RSSMRA80A01H501U"_s);
+        EXPECT_TRUE(rossi && *rossi);
+        EXPECT_EQ(*communication::intermediaryCodes(interm), QStringList{u"BNCGNN70B02F205X"_s});
     }
 }
 

@@ -25,11 +25,22 @@ const QString kZeros8 = u"00000000"_s;
 const QString kZeros16 = u"0000000000000000"_s;
 const QString kZeros17 = u"00000000000000000"_s;
 
+// What a writer reports; a writer whose read of a registry failed reports nothing, and the test
+// fails.
+Esito esitoOf(const platform::Result<Esito>& written)
+{
+    if (!written) {
+        ADD_FAILURE() << "the read failed: " << written.failure().message.toStdString();
+        return static_cast<Esito>(-1);
+    }
+    return *written;
+}
+
 class exportWriters : public exporttest::ExportData {
 protected:
     void SetUp() override { ASSERT_TRUE(buffer.open(QIODevice::WriteOnly)); }
 
-    Esito writeDays(char type, qint64 idLuogo, qint64 idContrib)
+    platform::Result<Esito> writeDays(char type, qint64 idLuogo, qint64 idContrib)
     {
         auto days = db.days(idLuogo);
         EXPECT_TRUE(days);
@@ -80,7 +91,7 @@ TEST_P(exportHeaderRecords, CarryTheGeneralDataOfTheCommunication)
     auto taxpayer = db.taxpayer(codFisc);
     ASSERT_TRUE(record0 && taxpayer);
 
-    EXPECT_EQ(Module2::scriviRecord0(*record0, *taxpayer, c.included, c.withException, db.interm(), out),
+    EXPECT_EQ(esitoOf(Module2::scriviRecord0(*record0, *taxpayer, c.included, c.withException, db.interm(), out)),
               Esito::Scritto);
 
     ExpectedRecord expected('0');
@@ -150,8 +161,8 @@ TEST_F(exportWriters, Record9RepeatsRecord0ButForItsType)
     auto record0 = db.header();
     auto taxpayer = db.taxpayer(u"RSSMRA70C15F205X"_s);
 
-    ASSERT_EQ(Module2::scriviRecord0(*record0, *taxpayer, 2, 1, db.interm(), out), Esito::Scritto);
-    ASSERT_EQ(Module2::scriviRecord9(*record0, *taxpayer, 2, 1, db.interm(), out), Esito::Scritto);
+    ASSERT_EQ(esitoOf(Module2::scriviRecord0(*record0, *taxpayer, 2, 1, db.interm(), out)), Esito::Scritto);
+    ASSERT_EQ(esitoOf(Module2::scriviRecord9(*record0, *taxpayer, 2, 1, db.interm(), out)), Esito::Scritto);
 
     ASSERT_EQ(bytes.size(), 3600);
     EXPECT_EQ(bytes[0], '0');
@@ -170,8 +181,8 @@ TEST_F(exportWriters, HeaderRecordCutsLongValuesAndWritesAccentsAsLatin1)
                                  {u"ProvPF"_s, u"BO"_s}});
     Databases::insert(db.archive(), u"Record0"_s, directSending(u"RSSMRA70C15F205X"_s, id));
 
-    ASSERT_EQ(Module2::scriviRecord0(*db.header(), *db.taxpayer(u"RSSMRA70C15F205X"_s), 1, 0,
-                                     db.interm(), out),
+    ASSERT_EQ(esitoOf(Module2::scriviRecord0(*db.header(), *db.taxpayer(u"RSSMRA70C15F205X"_s), 1, 0,
+                                             db.interm(), out)),
               Esito::Scritto);
 
     ExpectedRecord expected('0');
@@ -192,7 +203,7 @@ TEST_F(exportWriters, HeaderRecordCutsALongCompanyName)
         {{u"Denominazione"_s, u"SOCIETA COOPERATIVA DI CONSUMO DEI LAVORATORI DELLA VALLE SUPERIORE"_s}});
     Databases::insert(db.archive(), u"Record0"_s, directSending(u"01234567890"_s, id));
 
-    ASSERT_EQ(Module2::scriviRecord0(*db.header(), *db.taxpayer(u"01234567890"_s), 1, 0, db.interm(), out),
+    ASSERT_EQ(esitoOf(Module2::scriviRecord0(*db.header(), *db.taxpayer(u"01234567890"_s), 1, 0, db.interm(), out)),
               Esito::Scritto);
 
     ExpectedRecord expected('0');
@@ -211,29 +222,31 @@ TEST_F(exportWriters, HeaderRecordIsNotWrittenWithoutItsRows)
     const qint64 id = addPerson();
 
     // No header row yet: the editor was never closed on this archive.
-    EXPECT_EQ(Module2::scriviRecord0(*db.header(), *db.taxpayer(u"RSSMRA70C15F205X"_s), 1, 0,
-                                     db.interm(), out),
+    EXPECT_EQ(esitoOf(Module2::scriviRecord0(*db.header(), *db.taxpayer(u"RSSMRA70C15F205X"_s), 1, 0,
+                                             db.interm(), out)),
               Esito::MancaIntestazione);
 
     // The taxpayer has left the registry.
     Columns header = directSending(u"RSSMRA70C15F205X"_s, id);
     Databases::insert(db.archive(), u"Record0"_s, header);
-    EXPECT_EQ(Module2::scriviRecord0(*db.header(), *db.taxpayer(u"XXXXXX00X00X000X"_s), 1, 0,
-                                     db.interm(), out),
+    EXPECT_EQ(esitoOf(Module2::scriviRecord0(*db.header(), *db.taxpayer(u"XXXXXX00X00X000X"_s), 1, 0,
+                                             db.interm(), out)),
               Esito::MancaContribuente);
 
     // The intermediary has left the registry: a record without it would be rejected.
     ASSERT_TRUE(db.archive().execute(u"UPDATE Record0 SET Intermed=?, Impegno=?"_s,
                                      {u"VRDGPP80A01L219K"_s, 1}));
-    EXPECT_EQ(Module2::scriviRecord9(*db.header(), *db.taxpayer(u"RSSMRA70C15F205X"_s), 1, 0,
-                                     db.interm(), out),
+    EXPECT_EQ(esitoOf(Module2::scriviRecord9(*db.header(), *db.taxpayer(u"RSSMRA70C15F205X"_s), 1, 0,
+                                             db.interm(), out)),
               Esito::MancaIntermediario);
 
     // The intermediary registry cannot be read: that is said, not that the intermediary left it.
     ASSERT_TRUE(db.interm().execute(u"DROP TABLE Intermediari"_s));
-    EXPECT_EQ(Module2::scriviRecord9(*db.header(), *db.taxpayer(u"RSSMRA70C15F205X"_s), 1, 0,
-                                     db.interm(), out),
-              Esito::IntermediariIlleggibili);
+    const auto unread =
+        Module2::scriviRecord9(*db.header(), *db.taxpayer(u"RSSMRA70C15F205X"_s), 1, 0, db.interm(), out);
+    ASSERT_FALSE(unread);
+    EXPECT_EQ(unread.failure().path, db.interm().databaseFile());
+    EXPECT_EQ(unread.failure().message, u"no such table: Intermediari"_s);
 
     EXPECT_TRUE(bytes.isEmpty());
 }
@@ -256,7 +269,7 @@ TEST_P(exportPlaceRecord, DescribesThePlaceFromTheRegistry)
     addPlace(idContrib, {{u"Comune"_s, u"ALTRO"_s}});  // another place of the same taxpayer
     const qint64 idLuogo = addPlace(idContrib, GetParam().place);
 
-    ASSERT_EQ(Module2::scriviRecord1(idLuogo, idContrib, luoghi, out), Esito::Scritto);
+    ASSERT_EQ(esitoOf(Module2::scriviRecord1(idLuogo, idContrib, luoghi, out)), Esito::Scritto);
 
     ExpectedRecord expected('1');
     for (const auto& [position, text] : GetParam().fields)
@@ -300,11 +313,11 @@ TEST_F(exportWriters, PlaceMissingFromTheRegistryIsReportedNotWritten)
 
     // A place id of another taxpayer, and one that no longer exists (the taxpayer was stored
     // again and its places got new ids).
-    EXPECT_EQ(Module2::scriviRecord1(placeOfRossi, alfa, luoghi, out), Esito::MancaLuogo);
-    EXPECT_EQ(Module2::scriviRecord1(gone, rossi, luoghi, out), Esito::MancaLuogo);
+    EXPECT_EQ(esitoOf(Module2::scriviRecord1(placeOfRossi, alfa, luoghi, out)), Esito::MancaLuogo);
+    EXPECT_EQ(esitoOf(Module2::scriviRecord1(gone, rossi, luoghi, out)), Esito::MancaLuogo);
     addDay(gone, QDate(2013, 1, 1), {{u"Imp04"_s, u"100"_s}});
-    EXPECT_EQ(writeDays('2', gone, rossi), Esito::MancaLuogo);
-    EXPECT_EQ(writeDays('3', gone, rossi), Esito::MancaLuogo);
+    EXPECT_EQ(esitoOf(writeDays('2', gone, rossi)), Esito::MancaLuogo);
+    EXPECT_EQ(esitoOf(writeDays('3', gone, rossi)), Esito::MancaLuogo);
 
     EXPECT_TRUE(bytes.isEmpty());
 }
@@ -316,9 +329,13 @@ TEST_F(exportWriters, PlacesThatCannotBeReadAreReportedAsSuchNotAsMissing)
     addDay(place, QDate(2013, 1, 1), {{u"Imp04"_s, u"100"_s}});
     testsupport::damageRootPage(db.contrib().databaseFile(), u"Luoghi"_s);
 
-    EXPECT_EQ(Module2::scriviRecord1(place, rossi, luoghi, out), Esito::LuoghiIlleggibili);
-    EXPECT_EQ(writeDays('2', place, rossi), Esito::LuoghiIlleggibili);
-    EXPECT_EQ(writeDays('3', place, rossi), Esito::LuoghiIlleggibili);
+    // Each writer fails with the registry's failure, taken as the read failed.
+    for (const platform::Result<Esito>& written : {Module2::scriviRecord1(place, rossi, luoghi, out),
+                                                   writeDays('2', place, rossi), writeDays('3', place, rossi)}) {
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.failure().path, db.contrib().databaseFile());
+        EXPECT_TRUE(written.failure().damagedOrNoDatabase());
+    }
     EXPECT_TRUE(bytes.isEmpty());
 }
 
@@ -344,7 +361,7 @@ TEST_P(exportDayRowEntries, FollowTheOrderOfTheRateCodes)
             {u"ImpRP"_s, u"1234567890123"_s}});
     addDay(idLuogo, QDate(2013, 1, 16), {});  // no takings and no mark: leaves no trace
 
-    ASSERT_EQ(writeDays(GetParam().type, idLuogo, idContrib), Esito::Scritto);
+    ASSERT_EQ(esitoOf(writeDays(GetParam().type, idLuogo, idContrib)), Esito::Scritto);
 
     ExpectedRecord expected = placeRecord(GetParam().type);
     int k = 1;
@@ -382,7 +399,7 @@ TEST_F(exportWriters, OrdinaryRateCodeFollowsTheDay)
                              QDate(2013, 10, 1)})
         addDay(idLuogo, day, {{u"Imp20"_s, u"100"_s}});
 
-    ASSERT_EQ(writeDays('2', idLuogo, idContrib), Esito::Scritto);
+    ASSERT_EQ(esitoOf(writeDays('2', idLuogo, idContrib)), Esito::Scritto);
 
     EXPECT_TRUE(sameRecords(bytes, {placeRecord('2').at({
                                        {entryAt(1), u"1609201120          100"_s},
@@ -420,7 +437,7 @@ TEST_P(exportEntryCount, SeventyFiveEntriesToARecord)
     for (int r = 0; r < c.emptyRows; ++r)
         addDay(idLuogo, first.addDays(rows + r), {});
 
-    ASSERT_EQ(writeDays(c.type, idLuogo, idContrib), Esito::Scritto);
+    ASSERT_EQ(esitoOf(writeDays(c.type, idLuogo, idContrib)), Esito::Scritto);
 
     // Every record starts with the place's head; entry i (from 0) is the (i % 75 + 1)th of
     // record i / 75; the last record is filled with blank entries.
@@ -482,7 +499,7 @@ TEST_F(exportWriters, DayRowWithoutADateIsReported)
                       {{u"idLuogo"_s, idLuogo}, {u"Data"_s, u"not a date"_s}, {u"Imp04"_s, u"5"_s}});
 
     auto days = db.archive().select(u"SELECT * FROM Dettaglio WHERE idLuogo=? ORDER BY ROWID"_s, {idLuogo});
-    EXPECT_EQ(Module2::scriviRecord2(exporttest::readDayRows(*days), idLuogo, idContrib, luoghi, out),
+    EXPECT_EQ(esitoOf(Module2::scriviRecord2(exporttest::readDayRows(*days), idLuogo, idContrib, luoghi, out)),
               Esito::DataNonValida);
 }
 
@@ -525,9 +542,8 @@ TEST_F(exportWriters, DayRowTheFileCannotCarryIsReportedNotWritten)
         telematic::RecordStream stream(device);
         const std::vector<telematic::DayRow> rows = exporttest::readDayRows(*db.days(idLuogo));
 
-        const Esito esito = c.type == '2'
-            ? Module2::scriviRecord2(rows, idLuogo, idContrib, luoghi, stream)
-            : Module2::scriviRecord3(rows, idLuogo, idContrib, luoghi, stream);
+        const Esito esito = esitoOf(c.type == '2' ? Module2::scriviRecord2(rows, idLuogo, idContrib, luoghi, stream)
+                                                  : Module2::scriviRecord3(rows, idLuogo, idContrib, luoghi, stream));
 
         EXPECT_EQ(esito, c.esito);
         if (c.esito == Esito::Scritto) {
