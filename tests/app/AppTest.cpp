@@ -274,6 +274,16 @@ struct ForeignLog {
 
 void PrintTo(const ForeignLog& log, std::ostream* os) { *os << log.name; }
 
+// What the user is told of a file by the taxpayer registry's log's name that is not its log.
+QString notTheRegistrysLog()
+{
+    return QStringLiteral("Accanto a «Contribuenti.rsd» c'è «Contribuenti.rsd-wal», che non è il registro delle "
+                          "modifiche (write-ahead log) di «Contribuenti.rsd»: «Contribuenti.rsd» non ne tiene uno. "
+                          "SQLite lo prenderebbe comunque per il registro di «Contribuenti.rsd», leggerebbe e "
+                          "scriverebbe le pagine di «Contribuenti.rsd» attraverso di esso, e poi lo cancellerebbe. "
+                          "Spostare o rinominare «Contribuenti.rsd-wal».");
+}
+
 class RegistryLogTest : public AppFixture, public ::testing::WithParamInterface<ForeignLog> {};
 
 TEST_P(RegistryLogTest, AFileByTheLogsNameThatIsNotTheRegistrysEndsTheProgramAndIsKept)
@@ -285,13 +295,7 @@ TEST_P(RegistryLogTest, AFileByTheLogsNameThatIsNotTheRegistrysEndsTheProgramAnd
 
     startProgram();
 
-    EXPECT_EQ(dialogs.messages,
-              QStringList{QStringLiteral("Accanto a «Contribuenti.rsd» c'è «Contribuenti.rsd-wal», che non è il "
-                                         "registro delle modifiche (write-ahead log) di «Contribuenti.rsd»: "
-                                         "«Contribuenti.rsd» non ne tiene uno. SQLite lo prenderebbe comunque per il "
-                                         "registro di «Contribuenti.rsd», leggerebbe e scriverebbe le pagine di "
-                                         "«Contribuenti.rsd» attraverso di esso, e poi lo cancellerebbe. Spostare o "
-                                         "rinominare «Contribuenti.rsd-wal».")});
+    EXPECT_EQ(dialogs.messages, QStringList{notTheRegistrysLog()});
     EXPECT_TRUE(platform::Frame::instance()->quitRequested());
     EXPECT_FALSE(App::instance().dbContrib->isOpen());
     EXPECT_FALSE(App::instance().dbInterm) << "never made after a failed taxpayer registry";
@@ -324,13 +328,8 @@ TEST_F(StartupTest, ARegistryIsNotMadeBesideATextByItsLogsName)
     startProgram();
 
     EXPECT_EQ(dialogs.messages,
-              QStringList{QStringLiteral("Database Error\n\nThere was an error when creating the database.\n\n"
-                                         "Accanto a «Contribuenti.rsd» c'è «Contribuenti.rsd-wal», che non è il "
-                                         "registro delle modifiche (write-ahead log) di «Contribuenti.rsd»: "
-                                         "«Contribuenti.rsd» non ne tiene uno. SQLite lo prenderebbe comunque per il "
-                                         "registro di «Contribuenti.rsd», leggerebbe e scriverebbe le pagine di "
-                                         "«Contribuenti.rsd» attraverso di esso, e poi lo cancellerebbe. Spostare o "
-                                         "rinominare «Contribuenti.rsd-wal».")});
+              QStringList{QStringLiteral("Database Error\n\nThere was an error when creating the database.\n\n")
+                          + notTheRegistrysLog()});
     EXPECT_TRUE(platform::Frame::instance()->quitRequested());
     EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("Contribuenti.rsd"))));
     EXPECT_EQ(testsupport::bytesOf(log), QByteArrayLiteral("Appunti di marzo\n"));

@@ -170,6 +170,14 @@ void rootPageOf(const QString& file, const QString& name, qint64& offset, qint64
     offset = (page - 1) * pageSize;
 }
 
+// Opens the database file `f` for writing, standing at the root page of `name` (see rootPageOf).
+void openAtRootPage(QFile& f, const QString& name, qint64& offset, qint64& pageSize)
+{
+    ASSERT_NO_FATAL_FAILURE(rootPageOf(f.fileName(), name, offset, pageSize));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+}
+
 // A big-endian number of `size` bytes at `at`.
 quint32 bigEndian(const QByteArray& bytes, qint64 at, int size)
 {
@@ -204,24 +212,20 @@ void moveChangeCounter(QFile& f)
 
 void damageRootPage(const QString& file, const QString& name)
 {
+    QFile f(file);
     qint64 offset = 0;
     qint64 pageSize = 0;
-    ASSERT_NO_FATAL_FAILURE(rootPageOf(file, name, offset, pageSize));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(offset));
+    ASSERT_NO_FATAL_FAILURE(openAtRootPage(f, name, offset, pageSize));
     ASSERT_EQ(f.write(QByteArray(pageSize, '\xff')), pageSize);
     moveChangeCounter(f);
 }
 
 void hideRows(const QString& file, const QString& name)
 {
+    QFile f(file);
     qint64 offset = 0;
     qint64 pageSize = 0;
-    ASSERT_NO_FATAL_FAILURE(rootPageOf(file, name, offset, pageSize));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(offset));
+    ASSERT_NO_FATAL_FAILURE(openAtRootPage(f, name, offset, pageSize));
     const QByteArray header = f.read(5);
     ASSERT_EQ(header.size(), 5);
     // A leaf page's kind: 10 for an index, 13 for a table. The number of its cells is at 3.
@@ -244,12 +248,10 @@ void addWideRows(platform::Database& db, const QString& table, const QString& co
 
 void swapChildPages(const QString& file, const QString& name)
 {
+    QFile f(file);
     qint64 offset = 0;
     qint64 pageSize = 0;
-    ASSERT_NO_FATAL_FAILURE(rootPageOf(file, name, offset, pageSize));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(offset));
+    ASSERT_NO_FATAL_FAILURE(openAtRootPage(f, name, offset, pageSize));
     const QByteArray page = f.read(pageSize);
     ASSERT_EQ(page.size(), pageSize);
     // An interior page's header: its kind (2 for an index, 5 for a table), the number of its
