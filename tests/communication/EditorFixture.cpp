@@ -124,4 +124,18 @@ void EditorFixture::typeCell(platform::ListBox* grid, int row, int column, const
 
 bool EditorFixture::closeBox(platform::Window* window) { return testsupport::clickCloseBox(window); }
 
+void EditorFixture::putTaxpayerCodeUnderTheWrongKey()
+{
+    testsupport::addWideRows(contrib(), QStringLiteral("Contribuenti"), QStringLiteral("CodFisc"), 20);
+    testsupport::swapChildPages(contrib().databaseFile(), QStringLiteral("sqlite_autoindex_Contribuenti_1"));
+}
+
+QString EditorFixture::taxpayerCodeUnderTheWrongKey() const
+{
+    return QStringLiteral("L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato: il controllo di integrità di "
+                          "SQLite ha trovato «row %1 missing from index sqlite_autoindex_Contribuenti_1». Rimettere al "
+                          "suo posto, accanto al programma, una copia integra del file.")
+        .arg(person);
+}
+
 } // namespace editortest

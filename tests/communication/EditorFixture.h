@@ -61,6 +61,12 @@ protected:
     // True when the window closed: it is deleted soon after, so it is not to be touched again.
     static bool closeBox(platform::Window* window);
 
+    // Damages the taxpayer registry so that no read reports it: the taxpayer's entry in the index on
+    // the code lies under the wrong key, and a look-up by its code finds nothing (see
+    // testsupport::swapChildPages). What the user is told of that damage, before what follows it.
+    void putTaxpayerCodeUnderTheWrongKey();
+    QString taxpayerCodeUnderTheWrongKey() const;
+
     qint64 person = 0;
     qint64 roma = 0, milano = 0, torino = 0;
 };

@@ -263,14 +263,7 @@ TEST_F(EditorGeneralTest, ATaxpayerRegistryDamagedWhileTheEditorIsOpenWritesNoHe
          u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato o non è quello scritto da Quorvel: SQLite non "
          "riesce a leggerlo («database disk image is malformed»). Rimettere al suo posto, accanto al programma, una "
          "copia integra del file."_s},
-        {"the code under the wrong key",
-         [&] {
-             testsupport::addWideRows(contrib(), u"Contribuenti"_s, u"CodFisc"_s, 20);
-             testsupport::swapChildPages(registry, u"sqlite_autoindex_Contribuenti_1"_s);
-         },
-         u"L'archivio dei contribuenti «Contribuenti.rsd» è danneggiato: il controllo di integrità di SQLite ha "
-         "trovato «row %1 missing from index sqlite_autoindex_Contribuenti_1». Rimettere al suo posto, accanto al "
-         "programma, una copia integra del file."_s.arg(person)},
+        {"the code under the wrong key", [&] { putTaxpayerCodeUnderTheWrongKey(); }, taxpayerCodeUnderTheWrongKey()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
