@@ -25,7 +25,7 @@ void Contribuenti::lbContrib_DoubleClick() { doubleClicked(); }
 
 platform::Result<std::vector<RegistryRow>> Contribuenti::readRows() { return TaxpayerStore::rows(*App::instance().dbContrib); }
 
-RemoveOutcome Contribuenti::removeRecord(const QString& code)
+platform::Result<RemoveOutcome> Contribuenti::removeRecord(const QString& code)
 {
     return TaxpayerStore::remove(*App::instance().dbContrib, code);
 }

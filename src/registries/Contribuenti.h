@@ -15,7 +15,7 @@ public:
 
 protected:
     platform::Result<std::vector<RegistryRow>> readRows() override;
-    RemoveOutcome removeRecord(const QString& code) override;
+    platform::Result<RemoveOutcome> removeRecord(const QString& code) override;
     void showForm() override;
 
 private:

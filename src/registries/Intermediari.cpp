@@ -25,7 +25,7 @@ void Intermediari::lbIntermed_DoubleClick() { doubleClicked(); }
 
 platform::Result<std::vector<RegistryRow>> Intermediari::readRows() { return IntermediaryStore::rows(*App::instance().dbInterm); }
 
-RemoveOutcome Intermediari::removeRecord(const QString& code)
+platform::Result<RemoveOutcome> Intermediari::removeRecord(const QString& code)
 {
     return IntermediaryStore::remove(*App::instance().dbInterm, code);
 }

@@ -35,11 +35,11 @@ platform::Result<std::optional<IntermediaryRecord>> load(platform::Database& db,
         IntermediaryRecord{rs->fieldText(QStringLiteral("CodFisc")), rs->fieldText(QStringLiteral("Numero"))});
 }
 
-RemoveOutcome remove(platform::Database& db, const QString& code)
+platform::Result<RemoveOutcome> remove(platform::Database& db, const QString& code)
 {
     auto rs = db.select(QStringLiteral("SELECT ROWID,* from Intermediari WHERE CodFisc=?"), {code});
     if (!rs)
-        return RemoveOutcome::Unread;
+        return db.failure();
     if (rs->eof())
         return RemoveOutcome::Gone;
     platform::TransactionGuard transaction(db);
@@ -59,17 +59,17 @@ SaveOutcome insert(platform::Database& db, const IntermediaryRecord& data)
     return transaction.commit() ? SaveOutcome::Saved : SaveOutcome::Refused;
 }
 
-SaveOutcome update(platform::Database& db, const QString& code, const IntermediaryRecord& data)
+platform::Result<SaveOutcome> update(platform::Database& db, const QString& code, const IntermediaryRecord& data)
 {
     // The write lock before the look for the intermediary: no other program can delete it, or put
     // another row in its place, between the look and the write. Without the lock (another program
     // holds the registry) the intermediary cannot be looked at: told as the read it stops.
     if (!db.beginImmediate())
-        return SaveOutcome::Unread;
+        return db.failure();
     platform::TransactionGuard transaction(db);
     auto rs = db.select(QStringLiteral("SELECT ROWID,* from Intermediari WHERE CodFisc=?"), {code});
     if (!rs)
-        return SaveOutcome::Unread;
+        return db.failure();
     if (rs->eof())
         return SaveOutcome::Gone;
     rs->setField(QStringLiteral("CodFisc"), data.codFisc);

@@ -31,12 +31,12 @@ platform::Result<std::optional<IntermediaryRecord>> load(platform::Database& db,
 SaveOutcome insert(platform::Database& db, const IntermediaryRecord& data);
 
 // Writes the data, the code included, over the intermediary that has `code`; its row stays
-// the same. Gone when no intermediary has that code any more, Unread when it cannot be read,
-// Refused when the registry refuses the write (another program holding it locked, a code already
-// taken...): nothing is written.
-SaveOutcome update(platform::Database& db, const QString& code, const IntermediaryRecord& data);
+// the same. Gone when no intermediary has that code any more, Refused when the registry refuses the
+// write (a code already taken...), the failure of the read when it cannot be read (another program
+// holding the registry locked, among others): nothing is written.
+platform::Result<SaveOutcome> update(platform::Database& db, const QString& code, const IntermediaryRecord& data);
 
-// Deletes the intermediary with the code.
-RemoveOutcome remove(platform::Database& db, const QString& code);
+// Deletes the intermediary with the code; the failure when it cannot be read.
+platform::Result<RemoveOutcome> remove(platform::Database& db, const QString& code);
 
 } // namespace IntermediaryStore

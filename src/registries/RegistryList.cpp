@@ -112,14 +112,16 @@ void RegistryList::pbElimina_Action()
     app.*m_design.code = code;
     if (!platform::Dialogs::confirmCaution(m_design.deletePrompt + code))
         return;
-    switch (removeRecord(code)) {
+    const platform::Result<RemoveOutcome> removed = removeRecord(code);
+    if (!removed) {
+        platform::Dialogs::message(files::readFailureMessage(removed.failure(), m_design.role)
+                                   + QStringLiteral(" Nulla è stato eliminato."));
+        return;
+    }
+    switch (*removed) {
     case RemoveOutcome::Removed:
     case RemoveOutcome::Gone:
         AggiornaLBox();
-        return;
-    case RemoveOutcome::Unread:
-        platform::Dialogs::message(files::readFailureMessage(registry(), m_design.role)
-                                   + QStringLiteral(" Nulla è stato eliminato."));
         return;
     case RemoveOutcome::Refused:
         platform::Dialogs::message(files::writeFailureMessage(registry(), m_design.role)

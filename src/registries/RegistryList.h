@@ -66,8 +66,8 @@ protected:
 
     // The registry's rows in list order; the failure when the registry cannot be read.
     virtual platform::Result<std::vector<RegistryRow>> readRows() = 0;
-    // Deletes the record with this code, all of it or nothing.
-    virtual RemoveOutcome removeRecord(const QString& code) = 0;
+    // Deletes the record with this code, all of it or nothing; the failure when it cannot be read.
+    virtual platform::Result<RemoveOutcome> removeRecord(const QString& code) = 0;
     // Shows the form through its single instance.
     virtual void showForm() = 0;
 

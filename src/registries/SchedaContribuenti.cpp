@@ -382,19 +382,21 @@ void SchedaContribuenti::pbOK_Action()
     }
 
     platform::Database& db = *App::instance().dbContrib;
-    const TaxpayerStore::SaveResult result =
+    const platform::Result<TaxpayerStore::SaveResult> result =
         m_editsExisting ? TaxpayerStore::update(db, m_openedCode, record) : TaxpayerStore::insert(db, record);
-    switch (result.outcome) {
+    const QString unsaved = QStringLiteral(" Il contribuente non è stato salvato.");
+    if (!result) {
+        platform::Dialogs::message(files::readFailureMessage(result.failure(), files::FileRole::TaxpayerRegistry)
+                                   + unsaved);
+        return;
+    }
+    switch (result->outcome) {
     case SaveOutcome::Refused:
         // A registry that SQLite finds damaged is told as such, not as a code already taken.
-        if (!db.damagedOrNoDatabase()) {
-            platform::Dialogs::message(registrySaveErrorMessage());
-            return;
-        }
-        [[fallthrough]];
-    case SaveOutcome::Unread:
-        platform::Dialogs::message(files::readFailureMessage(db, files::FileRole::TaxpayerRegistry)
-                                   + QStringLiteral(" Il contribuente non è stato salvato."));
+        platform::Dialogs::message(db.damagedOrNoDatabase()
+                                       ? files::readFailureMessage(db.failure(), files::FileRole::TaxpayerRegistry)
+                                           + unsaved
+                                       : registrySaveErrorMessage());
         return;
     case SaveOutcome::Gone:
         // Deleted while the form was open, through the list or by another program. Closed now, the
@@ -405,7 +407,7 @@ void SchedaContribuenti::pbOK_Action()
                                                     "eliminato mentre la scheda era aperta): nulla è stato salvato."));
         return;
     case SaveOutcome::Saved:
-        idContrib = static_cast<int>(result.id);
+        idContrib = static_cast<int>(result->id);
         break;
     }
     Close();

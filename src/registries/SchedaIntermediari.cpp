@@ -89,19 +89,24 @@ void SchedaIntermediari::pbOK_Action()
         return;
     }
     platform::Database& db = *App::instance().dbInterm;
-    const SaveOutcome outcome = m_editsExisting ? IntermediaryStore::update(db, m_openedCode, record)
-                                         : IntermediaryStore::insert(db, record);
-    // A registry that SQLite finds damaged is told as such, not as a code already taken.
-    if (outcome == SaveOutcome::Refused && !db.damagedOrNoDatabase()) {
-        platform::Dialogs::message(registrySaveErrorMessage());
+    const platform::Result<SaveOutcome> outcome = m_editsExisting
+        ? IntermediaryStore::update(db, m_openedCode, record)
+        : platform::Result<SaveOutcome>(IntermediaryStore::insert(db, record));
+    const QString unsaved = QStringLiteral(" L'intermediario non è stato salvato.");
+    if (!outcome) {
+        platform::Dialogs::message(files::readFailureMessage(outcome.failure(), files::FileRole::IntermediaryRegistry)
+                                   + unsaved);
         return;
     }
-    if (outcome == SaveOutcome::Refused || outcome == SaveOutcome::Unread) {
-        platform::Dialogs::message(files::readFailureMessage(db, files::FileRole::IntermediaryRegistry)
-                                   + QStringLiteral(" L'intermediario non è stato salvato."));
+    if (*outcome == SaveOutcome::Refused) {
+        // A registry that SQLite finds damaged is told as such, not as a code already taken.
+        platform::Dialogs::message(db.damagedOrNoDatabase()
+                                       ? files::readFailureMessage(db.failure(), files::FileRole::IntermediaryRegistry)
+                                           + unsaved
+                                       : registrySaveErrorMessage());
         return;
     }
-    if (outcome == SaveOutcome::Gone) {
+    if (*outcome == SaveOutcome::Gone) {
         // Deleted while the form was open, through the list or by another program. Closed now, the
         // form would look saved and take what was typed with it: it stays open, as after any save
         // that fails.

@@ -204,24 +204,24 @@ platform::Result<std::optional<StoredTaxpayer>> load(platform::Database& db, con
     return std::optional(std::move(stored));
 }
 
-SaveResult insert(platform::Database& db, const TaxpayerRecord& record)
+platform::Result<SaveResult> insert(platform::Database& db, const TaxpayerRecord& record)
 {
     // One transaction: a taxpayer never stands in the registry without its places.
     platform::TransactionGuard transaction(db);
     if (!db.insertRecord(QStringLiteral("Contribuenti"), taxpayerRow(record)) || db.error())
-        return {};
+        return SaveResult{};
     auto row = db.select(QStringLiteral("SELECT ROWID FROM Contribuenti WHERE CodFisc = ?"), {record.codFisc});
     if (!row)
-        return {SaveOutcome::Unread, 0};
+        return db.failure();
     if (row->eof())
-        return {};
+        return SaveResult{};
     const qint64 id = row->fieldInteger(QStringLiteral("ROWID"));
     if (!insertPlaces(db, id, record) || !transaction.commit())
-        return {};
-    return {SaveOutcome::Saved, id};
+        return SaveResult{};
+    return SaveResult{SaveOutcome::Saved, id};
 }
 
-SaveResult update(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record)
+platform::Result<SaveResult> update(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record)
 {
     // One transaction: the old places go only together with the new ones coming in. Its write
     // lock comes before the look for the taxpayer, so that no other program can delete the
@@ -229,29 +229,29 @@ SaveResult update(platform::Database& db, const QString& originalCode, const Tax
     // gone is gone, and the row found is the row written. Without the lock (another program holds
     // the registry) the taxpayer cannot be looked at: told as the read it stops.
     if (!db.beginImmediate())
-        return {SaveOutcome::Unread, 0};
+        return db.failure();
     platform::TransactionGuard transaction(db);
     auto row = db.select(QStringLiteral("SELECT ROWID, * FROM Contribuenti WHERE CodFisc = ?"), {originalCode});
     if (!row)
-        return {SaveOutcome::Unread, 0};
+        return db.failure();
     if (row->eof())
-        return {SaveOutcome::Gone, 0};
+        return SaveResult{SaveOutcome::Gone, 0};
     const qint64 id = row->fieldInteger(QStringLiteral("ROWID"));
     setTaxpayerColumns(*row, record);
     if (!row->update(QStringLiteral("Contribuenti")) || db.error())
-        return {};
+        return SaveResult{};
     if (!db.execute(QStringLiteral("DELETE FROM Luoghi WHERE IDContrib = ?"), {QString::number(id)}))
-        return {};
+        return SaveResult{};
     if (!insertPlaces(db, id, record) || !transaction.commit())
-        return {};
-    return {SaveOutcome::Saved, id};
+        return SaveResult{};
+    return SaveResult{SaveOutcome::Saved, id};
 }
 
-RemoveOutcome remove(platform::Database& db, const QString& code)
+platform::Result<RemoveOutcome> remove(platform::Database& db, const QString& code)
 {
     auto rs = db.select(QStringLiteral("SELECT ROWID,* from Contribuenti WHERE CodFisc=?"), {code});
     if (!rs)
-        return RemoveOutcome::Unread;
+        return db.failure();
     if (rs->eof())
         return RemoveOutcome::Gone;
     // Places name their taxpayer by its row id written as decimal text.

@@ -77,17 +77,19 @@ struct SaveResult {
     qint64 id = 0; // the taxpayer's row id once saved
 };
 
-// Writes a new taxpayer and its places. All or nothing.
-SaveResult insert(platform::Database& db, const TaxpayerRecord& record);
+// Writes a new taxpayer and its places. All or nothing; the failure when the taxpayer written
+// cannot be read back.
+platform::Result<SaveResult> insert(platform::Database& db, const TaxpayerRecord& record);
 
 // Rewrites the taxpayer whose code was `originalCode` in place (same row id, also when its
 // code changes) and replaces all its places. All or nothing: Gone when no taxpayer has that code
-// any more, Unread when it cannot be read, Refused when the registry refuses the write (another
-// program holding it locked, a code already taken...); nothing is written then, no place either.
-SaveResult update(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record);
+// any more, Refused when the registry refuses the write (a code already taken...), the failure of
+// the read when it cannot be read (another program holding the registry locked, among others);
+// nothing is written then, no place either.
+platform::Result<SaveResult> update(platform::Database& db, const QString& originalCode, const TaxpayerRecord& record);
 
 // Deletes the taxpayer with the code and all its places in one commit, so that a failure
-// leaves both as they were.
-RemoveOutcome remove(platform::Database& db, const QString& code);
+// leaves both as they were; the failure when the taxpayer cannot be read.
+platform::Result<RemoveOutcome> remove(platform::Database& db, const QString& code);
 
 } // namespace TaxpayerStore

@@ -18,6 +18,18 @@ using namespace taxpayertest;
 
 namespace {
 
+// How a change ended: the store's outcome, or nothing when the read it needed failed.
+template <class Outcome>
+std::optional<Outcome> outcomeOf(const platform::Result<Outcome>& change)
+{
+    return change ? std::optional(*change) : std::nullopt;
+}
+
+std::optional<SaveOutcome> outcomeOf(const platform::Result<TaxpayerStore::SaveResult>& change)
+{
+    return change ? std::optional(change->outcome) : std::nullopt;
+}
+
 TEST(TaxpayerCodes, TestCodesAreValid)
 {
     EXPECT_EQ(personCode().size(), 16);
@@ -212,7 +224,9 @@ TEST_F(TaxpayerSaveTest, NewTaxpayerIsWrittenWithItsPlacesInGridOrder)
 {
     TaxpayerRecord r = validPerson();
     ASSERT_EQ(checkTaxpayer(r), QString());
-    const TaxpayerStore::SaveResult saved = TaxpayerStore::insert(db, r);
+    const platform::Result<TaxpayerStore::SaveResult> inserted = TaxpayerStore::insert(db, r);
+    ASSERT_TRUE(inserted) << inserted.failure().message.toStdString();
+    const TaxpayerStore::SaveResult& saved = *inserted;
     ASSERT_EQ(saved.outcome, SaveOutcome::Saved);
 
     const QString id = QString::number(saved.id);
@@ -239,7 +253,7 @@ TEST_F(TaxpayerSaveTest, DuplicateCodeIsRefusedAndTheRegistryUnchanged)
     const QStringList before = committed();
     TaxpayerRecord again = validCompany();
     again.denominazione = QStringLiteral("BETA");
-    EXPECT_EQ(TaxpayerStore::insert(db, again).outcome, SaveOutcome::Refused);
+    EXPECT_EQ(outcomeOf(TaxpayerStore::insert(db, again)), SaveOutcome::Refused);
     EXPECT_EQ(dump(db), before);
     EXPECT_EQ(committed(), before);
 }
@@ -254,7 +268,9 @@ TEST_F(TaxpayerSaveTest, UpdateKeepsTheRowIdWhenTheCodeChangesAndReplacesThePlac
     changed.luoghi = {provisionalPlace(QStringLiteral("PAVIA")), reaPlace(QStringLiteral("LODI")),
                       reaPlace(QStringLiteral("COMO"))};
 
-    const TaxpayerStore::SaveResult saved = TaxpayerStore::update(db, companyCode(), changed);
+    const platform::Result<TaxpayerStore::SaveResult> updated = TaxpayerStore::update(db, companyCode(), changed);
+    ASSERT_TRUE(updated) << updated.failure().message.toStdString();
+    const TaxpayerStore::SaveResult& saved = *updated;
     ASSERT_EQ(saved.outcome, SaveOutcome::Saved);
     EXPECT_EQ(saved.id, id);
     const std::optional<StoredTaxpayer> loaded = loadedTaxpayer(db, otherCompanyCode());
@@ -283,7 +299,7 @@ TEST_F(TaxpayerSaveTest, UpdateToAnotherTaxpayersCodeIsRefusedAndChangesNothing)
     const QStringList places = placesOf(db, 2);
     TaxpayerRecord changed = validCompany();
     changed.codFisc = personCode();
-    EXPECT_EQ(TaxpayerStore::update(db, companyCode(), changed).outcome, SaveOutcome::Refused);
+    EXPECT_EQ(outcomeOf(TaxpayerStore::update(db, companyCode(), changed)), SaveOutcome::Refused);
     EXPECT_EQ(dump(db), before);
     EXPECT_EQ(placesOf(db, 2), places);
 }
@@ -292,7 +308,7 @@ TEST_F(TaxpayerSaveTest, UpdateOfATaxpayerNoLongerThereWritesNothing)
 {
     seed(db, validPerson());
     const QStringList before = committed();
-    EXPECT_EQ(TaxpayerStore::update(db, companyCode(), validCompany()).outcome, SaveOutcome::Gone);
+    EXPECT_EQ(outcomeOf(TaxpayerStore::update(db, companyCode(), validCompany())), SaveOutcome::Gone);
     EXPECT_EQ(dump(db), before);
 }
 
@@ -306,14 +322,14 @@ TEST_F(TaxpayerSaveTest, AFailingPlaceInsertLeavesTheOldPlacesIntact)
     TaxpayerRecord changed = validCompany();
     changed.denominazione = QStringLiteral("CHANGED");
     changed.luoghi = {reaPlace(QStringLiteral("FIRST")), reaPlace(QStringLiteral("BOOM"))};
-    EXPECT_EQ(TaxpayerStore::update(db, companyCode(), changed).outcome, SaveOutcome::Refused);
+    EXPECT_EQ(outcomeOf(TaxpayerStore::update(db, companyCode(), changed)), SaveOutcome::Refused);
     EXPECT_EQ(dump(db), before);
     EXPECT_EQ(committed(), before);
     EXPECT_EQ(placesOf(db, id), oldPlaces);
 
     // The connection is usable afterwards, and a later save goes through whole.
     changed.luoghi[1] = reaPlace(QStringLiteral("SECOND"));
-    EXPECT_EQ(TaxpayerStore::update(db, companyCode(), changed).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(outcomeOf(TaxpayerStore::update(db, companyCode(), changed)), SaveOutcome::Saved);
     platform::Database other(db.databaseFile());
     ASSERT_TRUE(other.connect());
     EXPECT_EQ(placesOf(other, id).size(), 2);
@@ -324,7 +340,7 @@ TEST_F(TaxpayerSaveTest, ANewTaxpayerWhosePlaceFailsIsNotWrittenAtAll)
     failPlacesIn(QStringLiteral("BOOM"));
     TaxpayerRecord r = validPerson();
     r.luoghi[1].comune = QStringLiteral("BOOM");
-    EXPECT_EQ(TaxpayerStore::insert(db, r).outcome, SaveOutcome::Refused);
+    EXPECT_EQ(outcomeOf(TaxpayerStore::insert(db, r)), SaveOutcome::Refused);
     EXPECT_EQ(dump(db), QStringList());
     EXPECT_EQ(committed(), QStringList());
 }
@@ -351,8 +367,9 @@ struct RegistryUnderTest {
     // How many rows the list reads; nothing when it cannot be read.
     std::optional<size_t> (*listed)(platform::Database&);
     Read (*load)(platform::Database&, const QString&);
-    SaveOutcome (*update)(platform::Database&, const QString&);
-    RemoveOutcome (*remove)(platform::Database&, const QString&);
+    // The changes: the store's outcome, or the failure of the read the change needed.
+    platform::Result<SaveOutcome> (*update)(platform::Database&, const QString&);
+    platform::Result<RemoveOutcome> (*remove)(platform::Database&, const QString&);
 };
 
 std::optional<size_t> countOf(const platform::Result<std::vector<RegistryRow>>& rows)
@@ -374,7 +391,8 @@ RegistryUnderTest taxpayerRegistry()
             [](platform::Database& db, const QString& code) {
                 TaxpayerRecord changed = validCompany();
                 changed.denominazione = QStringLiteral("CAMBIATA");
-                return TaxpayerStore::update(db, code, changed).outcome;
+                const platform::Result<TaxpayerStore::SaveResult> updated = TaxpayerStore::update(db, code, changed);
+                return updated ? platform::Result<SaveOutcome>(updated->outcome) : updated.failure();
             },
             [](platform::Database& db, const QString& code) { return TaxpayerStore::remove(db, code); }};
 }
@@ -407,16 +425,15 @@ TEST(RegistryStoreReadsTest, ADamagedTableOrIndexFailsEveryReadThatNeedsItAndWri
         RegistryUnderTest (*registry)();
         const char* damaged;
         std::optional<size_t> listed;
-        SaveOutcome updated;
-        RemoveOutcome removed;
+        std::optional<SaveOutcome> updated;   // nothing: the read the change needs fails
+        std::optional<RemoveOutcome> removed;
     } cases[] = {
-        {taxpayerRegistry, "Contribuenti", std::nullopt, SaveOutcome::Unread, RemoveOutcome::Unread},
-        {taxpayerRegistry, "sqlite_autoindex_Contribuenti_1", std::nullopt, SaveOutcome::Unread, RemoveOutcome::Unread},
+        {taxpayerRegistry, "Contribuenti", std::nullopt, std::nullopt, std::nullopt},
+        {taxpayerRegistry, "sqlite_autoindex_Contribuenti_1", std::nullopt, std::nullopt, std::nullopt},
         // The taxpayer is read, its places are not: the change fails on them and is rolled back.
         {taxpayerRegistry, "Luoghi", 2u, SaveOutcome::Refused, RemoveOutcome::Refused},
-        {intermediaryRegistry, "Intermediari", std::nullopt, SaveOutcome::Unread, RemoveOutcome::Unread},
-        {intermediaryRegistry, "sqlite_autoindex_Intermediari_1", std::nullopt, SaveOutcome::Unread,
-         RemoveOutcome::Unread},
+        {intermediaryRegistry, "Intermediari", std::nullopt, std::nullopt, std::nullopt},
+        {intermediaryRegistry, "sqlite_autoindex_Intermediari_1", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damaged);
@@ -429,8 +446,8 @@ TEST(RegistryStoreReadsTest, ADamagedTableOrIndexFailsEveryReadThatNeedsItAndWri
         EXPECT_EQ(registry.listed(db), 2u);
         EXPECT_EQ(registry.load(db, registry.code), Read::Found);
         EXPECT_EQ(registry.load(db, registry.missing), Read::None);
-        EXPECT_EQ(registry.update(db, registry.missing), SaveOutcome::Gone);
-        EXPECT_EQ(registry.remove(db, registry.missing), RemoveOutcome::Gone);
+        EXPECT_EQ(outcomeOf(registry.update(db, registry.missing)), SaveOutcome::Gone);
+        EXPECT_EQ(outcomeOf(registry.remove(db, registry.missing)), RemoveOutcome::Gone);
 
         testsupport::damageRootPage(db.databaseFile(), QString::fromLatin1(c.damaged));
         const std::map<QString, QByteArray> damaged = testsupport::regularFilesIn(folder.path());
@@ -443,16 +460,25 @@ TEST(RegistryStoreReadsTest, ADamagedTableOrIndexFailsEveryReadThatNeedsItAndWri
         const auto toldAsDamage = [&](const char* after) {
             EXPECT_EQ(files::readFailureMessage(db, registry.role), told) << after;
         };
+        // A change whose read failed carries that failure; one refused leaves it on the connection.
+        const auto changeToldAsDamage = [&](const auto& change, const char* after) {
+            if (change)
+                toldAsDamage(after);
+            else
+                EXPECT_EQ(files::readFailureMessage(change.failure(), registry.role), told) << after;
+        };
 
         EXPECT_EQ(registry.listed(db), c.listed);
         if (!c.listed)
             toldAsDamage("rows");
         EXPECT_EQ(registry.load(db, registry.code), Read::Failed);
         toldAsDamage("load");
-        EXPECT_EQ(registry.update(db, registry.code), c.updated);
-        toldAsDamage("update");
-        EXPECT_EQ(registry.remove(db, registry.code), c.removed);
-        toldAsDamage("remove");
+        const platform::Result<SaveOutcome> updated = registry.update(db, registry.code);
+        EXPECT_EQ(outcomeOf(updated), c.updated);
+        changeToldAsDamage(updated, "update");
+        const platform::Result<RemoveOutcome> removed = registry.remove(db, registry.code);
+        EXPECT_EQ(outcomeOf(removed), c.removed);
+        changeToldAsDamage(removed, "remove");
         EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == damaged) << "a byte of the folder changed";
     }
 }
@@ -478,19 +504,21 @@ TEST(RegistryStoreReadsTest, ARecordDeletedByAnotherProgramIsGoneAndNothingIsWri
                           {registry.code});
         const std::map<QString, QByteArray> deleted = testsupport::regularFilesIn(folder.path());
 
-        EXPECT_EQ(registry.update(db, registry.code), SaveOutcome::Gone);
+        EXPECT_EQ(outcomeOf(registry.update(db, registry.code)), SaveOutcome::Gone);
         EXPECT_FALSE(db.error()) << db.errorMessage().toStdString();
         EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == deleted) << "a byte of the folder changed";
         EXPECT_TRUE(other.beginImmediate()) << "the lock is still held: " << other.errorMessage().toStdString();
         EXPECT_TRUE(other.rollback());
         // Nothing is left pending on the connection either: the next change takes the lock again.
-        EXPECT_EQ(registry.update(db, registry.code), SaveOutcome::Gone);
+        EXPECT_EQ(outcomeOf(registry.update(db, registry.code)), SaveOutcome::Gone);
 
         // The other program now holding the registry whole: without the lock the record cannot be
         // looked at, which is told as the read it stops (SQLite's answer), not as a code taken.
         ASSERT_TRUE(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
-        EXPECT_EQ(registry.update(db, registry.code), SaveOutcome::Unread);
-        EXPECT_EQ(db.errorCode(), 5); // SQLITE_BUSY
+        const platform::Result<SaveOutcome> locked = registry.update(db, registry.code);
+        ASSERT_FALSE(locked);
+        EXPECT_EQ(locked.failure().code, 5); // SQLITE_BUSY
+        EXPECT_EQ(locked.failure().message, QStringLiteral("database is locked"));
         EXPECT_TRUE(other.rollback());
         EXPECT_TRUE(testsupport::regularFilesIn(folder.path()) == deleted) << "a byte of the folder changed";
     }
