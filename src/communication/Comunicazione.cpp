@@ -425,12 +425,7 @@ bool Comunicazione::storeHeader()
     // damaged, says nothing of the taxpayer: nothing is written from it.
     platform::Database& registry = *App::instance().dbContrib;
     const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode);
-    std::optional<files::FileFault> unread;
-    if (!taxpayer)
-        unread = files::failureFault(taxpayer.failure(), files::FileRole::TaxpayerRegistry);
-    else if (!*taxpayer)
-        unread = communication::damageBehindMissingRow(registry, files::FileRole::TaxpayerRegistry);
-    if (unread)
+    if (const auto unread = communication::lookupFault(taxpayer, registry, files::FileRole::TaxpayerRegistry))
         return platform::Dialogs::confirmCaution(files::faultMessage(*unread) + u"\n\n"_s + unsaved);
     std::optional<communication::TaxpayerRef> ref;
     if (*taxpayer)
@@ -506,12 +501,9 @@ void Comunicazione::pmContrib_Open()
     platform::Database& registry = *App::instance().dbContrib;
     const files::FileRole role = files::FileRole::TaxpayerRegistry;
     const auto taxpayer = communication::findTaxpayer(registry, m_taxpayerCode);
-    if (!taxpayer) {
-        m_registryFailure = files::failureFault(taxpayer.failure(), role);
-    } else if (!*taxpayer) {
-        if (auto damage = communication::damageBehindMissingRow(registry, role))
-            m_registryFailure = std::move(damage);
-    } else {
+    if (auto fault = communication::lookupFault(taxpayer, registry, role)) {
+        m_registryFailure = std::move(fault);
+    } else if (*taxpayer) {
         pmContrib->addRow((*taxpayer)->text);
         pmContrib->setRowTag(pmContrib->count() - 1, (*taxpayer)->id);
     }

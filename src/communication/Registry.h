@@ -49,4 +49,18 @@ platform::Result<QStringList> intermediaryCodes(platform::Database& intermediari
 // files::failureFault tells it); nothing when the file is whole, and the row really is missing.
 std::optional<files::FileFault> damageBehindMissingRow(platform::Database& registry, files::FileRole role);
 
+// Why `lookup`, a read of one row of `registry` (the file of `role`), cannot be trusted: the
+// failure of the read, or the damage behind a row it did not find (see damageBehindMissingRow).
+// Nothing when it found the row, or when the row really is missing.
+template <class T>
+std::optional<files::FileFault> lookupFault(const platform::Result<std::optional<T>>& lookup,
+                                            platform::Database& registry, files::FileRole role)
+{
+    if (!lookup)
+        return files::failureFault(lookup.failure(), role);
+    if (!*lookup)
+        return damageBehindMissingRow(registry, role);
+    return std::nullopt;
+}
+
 } // namespace communication
